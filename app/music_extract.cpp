@@ -26,7 +26,7 @@ bool HasControl(const char* text) {
 // The extension from the last dot, kept only when it is short and plain.
 const char* SafeExtension(const char* base) {
   const char* dot = strrchr(base, '.');
-  if (dot == nullptr || dot == base || strlen(dot) > MAX_EXTENSION) return "";
+  if (dot == nullptr || dot == base || dot[1] == '\0' || strlen(dot) > MAX_EXTENSION) return "";
   for (const char* p = dot + 1; *p != 0; ++p) {
     bool plain = (*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z') || (*p >= '0' && *p <= '9');
     if (!plain) return "";
