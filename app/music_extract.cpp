@@ -34,6 +34,16 @@ const char* SafeExtension(const char* base) {
   return dot;
 }
 
+// out = a + b + c when that fits in SHOW_PATH_SIZE with its NUL.
+bool Join(char* out, const char* a, const char* b, const char* c) {
+  size_t la = strlen(a), lb = strlen(b), lc = strlen(c);
+  if (la + lb + lc >= SHOW_PATH_SIZE) return false;
+  memcpy(out, a, la);
+  memcpy(out + la, b, lb);
+  memcpy(out + la + lb, c, lc + 1);
+  return true;
+}
+
 void WriteAll(int fd, const uint8_t* bytes, uint32_t size) {
   size_t done = 0;
   while (done < size) {
@@ -66,18 +76,15 @@ void MusicExtract(SlideShow* show, const char* storedName, const uint8_t* bytes,
   if (length == 0 || length >= SHOW_PATH_SIZE) return;
   char name[SHOW_MUSIC_NAME_SIZE];
   MusicSafeName(storedName, name);
-  if (length + strlen(name) >= SHOW_PATH_SIZE) return;
-  char temporary[SHOW_PATH_SIZE];
+  char target[SHOW_PATH_SIZE], temporary[SHOW_PATH_SIZE];
   const char* extension = SafeExtension(name);
-  int written = snprintf(temporary, sizeof temporary, "%s.vorlix-XXXXXX%s", folder, extension);
-  if (written < 0 || static_cast<size_t>(written) >= SHOW_PATH_SIZE) return;
+  if (!Join(target, folder, name, "") || !Join(temporary, folder, ".vorlix-XXXXXX", extension)) return;
   int fd = mkstemps(temporary, static_cast<int>(strlen(extension)));
   if (fd < 0) return;
   WriteAll(fd, bytes, size);
   fchmod(fd, 0644);
   close(fd);
-  snprintf(path, SHOW_PATH_SIZE, "%s%s", folder, name);
-  if (rename(temporary, path) != 0) snprintf(path, SHOW_PATH_SIZE, "%s", temporary);
+  memcpy(path, rename(temporary, target) == 0 ? target : temporary, SHOW_PATH_SIZE);
 }
 
 void MusicExtractSink(SlideShow* show, const char* name, const uint8_t* bytes, uint32_t size, void*) {
