@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <sys/wait.h>
 
-#include <jpeglib.h>
+#include "tests/support/jpeg_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -44,35 +44,16 @@ std::vector<std::string> ListFolder(const std::string& path) {
 }
 
 Bytes MakeJpeg(int width, int height) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr errors;
-  cinfo.err = jpeg_std_error(&errors);
-  jpeg_create_compress(&cinfo);
-  unsigned char* buffer = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &buffer, &size);
-  cinfo.image_width = static_cast<JDIMENSION>(width);
-  cinfo.image_height = static_cast<JDIMENSION>(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 85, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x) {
-      row[x * 3] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
-      row[x * 3 + 1] = static_cast<uint8_t>(cinfo.next_scanline * 255 / std::max(1, height - 1));
-      row[x * 3 + 2] = 128;
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+      p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+      p[2] = 128;
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
   }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  Bytes result(buffer, buffer + size);
-  free(buffer);
-  return result;
+  return EncodeJpeg(pixels.data(), width, height, 3);
 }
 
 void PayloadBuilder::Raw(const Bytes& data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
