@@ -3,8 +3,10 @@
 // offsets is refused before a byte of it is written.
 #include "payload_writer.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <vector>
 
 #include "payload_bytes.h"
@@ -45,13 +47,32 @@ void EncodeHeader(uint8_t* h, const SlideShow* show, bool withMusic) {
 
 bool Put(FILE* out, const void* data, size_t size) { return fwrite(data, 1, size, out) == size; }
 
+// Copies inside the kernel when both ends are files, as cp does, at explicit
+// offsets so that the stream's own position is simply moved past the bytes.
+// Returns the bytes copied; the caller copies the rest through the buffer.
+uint64_t CopyInKernel(FILE* out, FILE* in, uint64_t size) {
+  int outFd = fileno(out), inFd = fileno(in);
+  if (outFd < 0 || inFd < 0 || fflush(out) != 0) return 0;
+  off_t outOffset = ftello(out), inOffset = 0;
+  if (outOffset < 0) return 0;
+  uint64_t done = 0;
+  while (done < size) {
+    size_t chunk = static_cast<size_t>(std::min<uint64_t>(size - done, 1u << 30));
+    ssize_t n = copy_file_range(inFd, &inOffset, outFd, &outOffset, chunk, 0);
+    if (n <= 0) break;
+    done += static_cast<uint64_t>(n);
+  }
+  if (done > 0 && (fseeko(out, outOffset, SEEK_SET) != 0 || fseeko(in, inOffset, SEEK_SET) != 0)) return 0;
+  return done;
+}
+
 // Appends one source; a file that holds fewer bytes than announced is an
 // error, since the offsets already written count on its size.
 int CopySource(FILE* out, const PayloadSource* source, std::vector<uint8_t>* buffer) {
   if (source->bytes != nullptr) return Put(out, source->bytes, source->size) ? PAYLOAD_OK : PAYLOAD_IO_ERROR;
   FILE* in = fopen(source->path, "rb");
   if (in == nullptr) return PAYLOAD_BAD_SOURCE;
-  uint64_t left = source->size;
+  uint64_t left = source->size - CopyInKernel(out, in, source->size);
   int result = PAYLOAD_OK;
   while (left > 0 && result == PAYLOAD_OK) {
     size_t chunk = left < buffer->size() ? static_cast<size_t>(left) : buffer->size();

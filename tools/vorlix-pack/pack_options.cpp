@@ -41,6 +41,7 @@ const char PACK_USAGE[] =
     "      --flags MASK         the flags word as a number\n"
     "      --keep-going         skip pictures that would not show instead of failing\n"
     "      --no-check           do not decode the pictures before packing\n"
+    "      --no-sync            do not wait for the show to reach the disk\n"
     "  -j, --jobs N             decoding threads (default: one per core)\n"
     "  -q, --quiet              no warnings or progress\n"
     "      --info SHOW          describe a show; --json as JSON\n"
@@ -54,7 +55,7 @@ namespace {
 enum OptionId {
   OPT_PLAYER = 256, OPT_MUSIC, OPT_CAPTION, OPT_DELAY, OPT_BACKGROUND, OPT_WINDOW, OPT_EFFECTS, OPT_GAMMA,
   OPT_FONT, OPT_FONT_HEIGHT, OPT_BOLD, OPT_NO_BOLD, OPT_ITALIC, OPT_NO_ITALIC, OPT_TEXT_COLOUR,
-  OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK,
+  OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK, OPT_NO_SYNC,
   OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
 };
 
@@ -82,6 +83,7 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"transparent", no_argument, nullptr, OPT_TRANSPARENT}, {"opaque", no_argument, nullptr, OPT_OPAQUE},
       {"position", required_argument, nullptr, OPT_POSITION}, {"flags", required_argument, nullptr, OPT_FLAGS},
       {"keep-going", no_argument, nullptr, OPT_KEEP_GOING}, {"no-check", no_argument, nullptr, OPT_NO_CHECK},
+      {"no-sync", no_argument, nullptr, OPT_NO_SYNC},
       {"jobs", required_argument, nullptr, 'j'}, {"quiet", no_argument, nullptr, 'q'},
       {"info", no_argument, nullptr, OPT_INFO}, {"json", no_argument, nullptr, OPT_JSON},
       {"extract", required_argument, nullptr, OPT_EXTRACT}, {"help", no_argument, nullptr, 'h'},
@@ -160,6 +162,7 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_OPAQUE: c->transparent = 0; return true;
     case OPT_KEEP_GOING: o->keepGoing = true; return true;
     case OPT_NO_CHECK: o->check = false; return true;
+    case OPT_NO_SYNC: o->sync = false; return true;
     case 'q': o->quiet = true; return true;
     case OPT_INFO: o->mode = PackMode::Info; return true;
     case OPT_JSON: o->json = true; return true;

@@ -21,6 +21,7 @@ struct PackOptions {
   SlideShow settings{};     // header fields only
   bool keepGoing = false;
   bool check = true;
+  bool sync = true;         // make the show durable before it replaces the target
   bool json = false;
   bool quiet = false;
   int jobs = 0;             // 0: one per core

@@ -214,7 +214,7 @@ bool WriteShow(Packer* p, FILE* player, int64_t playerSize, FILE* out, const Pay
     Packer::Error(p->options.output + ": " + PayloadResultText(result));
     return false;
   }
-  if (fflush(out) != 0 || fsync(fileno(out)) != 0 || fchmod(fileno(out), 0755) != 0) {
+  if (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0) || fchmod(fileno(out), 0755) != 0) {
     Packer::Error(p->options.output + ": " + strerror(errno));
     return false;
   }
