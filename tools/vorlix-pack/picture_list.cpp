@@ -3,7 +3,9 @@
 #include "picture_list.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -89,6 +91,12 @@ bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, std
       if (!AddFolder(input, pictures, error)) return false;
       continue;
     }
+    FILE* probe = fopen(input.c_str(), "rb");
+    if (probe == nullptr) {
+      *error = input + ": " + strerror(errno);
+      return false;
+    }
+    fclose(probe);
     if (!LooksLikeJpeg(input)) {
       std::string message = input + ": not a JPEG file";
       if (!keepGoing) {
