@@ -22,6 +22,15 @@ std::string Utf8(const char* ansi) {
   return text;
 }
 
+// Stored texts go to a terminal; control characters would act on it.
+std::string Printable(const char* ansi) {
+  std::string text = Utf8(ansi);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
 std::string Json(const std::string& text) {
   std::string out = "\"";
   for (unsigned char c : text) {
@@ -70,7 +79,7 @@ void PrintPlain(const std::string& path, const OpenShow& open) {
          WindowText(s).c_str());
   printf("effects: 0x%06X (%s)\ngamma: %g\n", s.effectMask,
          FormatBits(s.effectMask, EFFECT_NAMES, EFFECT_NAME_COUNT).c_str(), s.gamma);
-  printf("caption font: \"%s\", height %d%s%s\n", Utf8(c.faceName).c_str(), c.height, c.bold ? ", bold" : "",
+  printf("caption font: \"%s\", height %d%s%s\n", Printable(c.faceName).c_str(), c.height, c.bold ? ", bold" : "",
          c.italic ? ", italic" : "");
   printf("caption colours: text %s, background %s, %s\ncaption position: %s\n", FormatColour(c.textColour).c_str(),
          FormatColour(c.backgroundColour).c_str(), c.transparent ? "transparent" : "opaque",
@@ -78,14 +87,14 @@ void PrintPlain(const std::string& path, const OpenShow& open) {
   if (open.layout.musicOffset < 0) {
     printf("music: none\n");
   } else {
-    printf("music: \"%s\", %u bytes at offset %lld\n", Utf8(open.layout.musicName).c_str(), open.layout.musicSize,
+    printf("music: \"%s\", %u bytes at offset %lld\n", Printable(open.layout.musicName).c_str(), open.layout.musicSize,
            static_cast<long long>(open.layout.musicOffset));
   }
   printf("entries: %d\n", s.entryCount);
   for (int32_t i = 0; i < s.entryCount; ++i) {
     const EntryInfo& e = open.entries[i];
-    printf("%5d  %s\n       record at %u, caption \"%s\"", i + 1, Utf8(s.entries[i].name).c_str(),
-           s.entries[i].recordOffset, Utf8(e.caption.c_str()).c_str());
+    printf("%5d  %s\n       record at %u, caption \"%s\"", i + 1, Printable(s.entries[i].name).c_str(),
+           s.entries[i].recordOffset, Printable(e.caption.c_str()).c_str());
     if (e.result != PAYLOAD_OK) printf(", damaged: %s\n", PayloadResultText(e.result));
     else printf(", JPEG %lld bytes, %dx%d\n", static_cast<long long>(e.jpegSize), e.width, e.height);
   }
