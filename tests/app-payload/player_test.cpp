@@ -78,7 +78,7 @@ TEST(ExecutableImageEnd, ReadsPeSectionsAndRefusesOtherFiles) {
 class PlayerRun : public ::testing::Test {
  protected:
   // A copy of the player with a payload of one picture and a music file.
-  std::string MakeShow(size_t cut = 0) {
+  std::string MakeShow() {
     Bytes player = ReadBytes(VORLIX_PLAYER);
     FILE* out = fopen((dir_ / "show").c_str(), "wb");
     fwrite(player.data(), 1, player.size(), out);
@@ -94,11 +94,6 @@ class PlayerRun : public ::testing::Test {
     picture.jpeg = PayloadSource{jpeg.data(), nullptr, jpeg.size()};
     EXPECT_EQ(PayloadWrite(out, &s, &music, &picture, 1, nullptr, nullptr), PAYLOAD_OK);
     fclose(out);
-    if (cut > 0) {
-      Bytes show = ReadBytes(dir_ / "show");
-      show.resize(show.size() - cut);
-      WriteBytes(dir_ / "show", show);
-    }
     chmod((dir_ / "show").c_str(), 0755);
     return dir_ / "show";
   }
@@ -118,18 +113,17 @@ TEST_F(PlayerRun, FindsItsPayloadAndExtractsTheMusic) {
 }
 
 TEST_F(PlayerRun, ExitsWithOneAndNoMessageWithoutAPayload) {
+  std::string cut = MakeShow();
+  Bytes show = ReadBytes(cut);
+  show.resize(ReadBytes(VORLIX_PLAYER).size() + 134 + 132 + song_.size() + 4 + 100);
+  WriteBytes(cut, show);
   struct Case {
     const char* what;
     std::string program;
   } cases[] = {
       {"the bare player", VORLIX_PLAYER},
-      {"a payload cut inside the entry table", MakeShow(0)},
+      {"a payload cut inside the entry table", cut},
   };
-  cases[1].program = MakeShow(0);
-  Bytes show = ReadBytes(cases[1].program);
-  Bytes player = ReadBytes(VORLIX_PLAYER);
-  show.resize(player.size() + 134 + 132 + song_.size() + 4 + 100);
-  WriteBytes(cases[1].program, show);
   for (const Case& c : cases) {
     RunResult run = RunIn(c.program);
     EXPECT_EQ(run.exitCode, 1) << c.what;

@@ -6,35 +6,16 @@
 #include <algorithm>
 
 #include "image_end.h"
+#include "jpeg_frame.h"
 
 namespace {
 
-int ReadU16(FILE* file) {
-  int high = getc(file), low = getc(file);
-  return high == EOF || low == EOF ? -1 : high << 8 | low;
-}
-
-// Walks the markers up to the first frame header (SOF0..SOF15 but DHT, JPG, DAC).
 void FindDimensions(FILE* file, EntryInfo* entry) {
-  if (fseeko(file, entry->jpegOffset, SEEK_SET) != 0 || ReadU16(file) != 0xFFD8) return;
-  int64_t end = entry->jpegOffset + entry->jpegSize;
-  while (ftello(file) + 4 <= end) {
-    int mark = getc(file);
-    if (mark != 0xFF) return;
-    int kind;
-    while ((kind = getc(file)) == 0xFF) {}
-    if (kind == EOF || kind == 0xD9 || kind == 0xDA) return;
-    int length = ReadU16(file);
-    if (length < 2) return;
-    bool frame = kind >= 0xC0 && kind <= 0xCF && kind != 0xC4 && kind != 0xC8 && kind != 0xCC;
-    if (frame) {
-      getc(file);
-      entry->height = ReadU16(file);
-      entry->width = ReadU16(file);
-      return;
-    }
-    if (fseeko(file, length - 2, SEEK_CUR) != 0) return;
-  }
+  JpegFrame frame;
+  if (fseeko(file, entry->jpegOffset, SEEK_SET) != 0) return;
+  if (!JpegReadFrame(file, entry->jpegOffset + entry->jpegSize, &frame)) return;
+  entry->width = frame.width;
+  entry->height = frame.height;
 }
 
 void ResolveEntries(OpenShow* open) {
