@@ -7,6 +7,7 @@
 #include <random>
 #include <vector>
 
+#include "expected_pixels.h"
 #include "map_fixture.h"
 #include "test_picture.h"
 
@@ -125,17 +126,6 @@ TEST(Convert, RowOrderPutsTheRectangleAtTheTopOfTheDib) {
       ASSERT_EQ(t.map.bits[memoryRow * 256], expected) << "bottomUp " << bottomUp << " row " << memoryRow;
     }
   }
-}
-
-// Cube index of a colour by the dithering rule, from the matrix and the level
-// arithmetic alone: level q = v / 51 (4 for 255), fraction 63 (v - 51 q) / 51.
-int ExpectedCube(int red, int green, int blue, int x, int y) {
-  auto level = [&](int v) {
-    int q = v == 255 ? 4 : v / 51;
-    int f = 63 * (v - 51 * q) / 51;
-    return CubeDitherMatrix[y % 8][x % 8] < f ? q + 1 : q;
-  };
-  return 36 * level(red) + 6 * level(green) + level(blue);
 }
 
 TEST(ConvertCube, KnownColoursAtEveryMatrixPosition) {
