@@ -89,7 +89,7 @@ void ConvertThroughBuffer(HWND window, HDC dc, DisplayMap* map, const Bitmap* bi
 
 HBITMAP DeviceBitmapCreate(HWND window, const Bitmap* bitmap, int width, int height, void** bits, float gamma) {
   if (bits) *bits = nullptr;
-  if (!bitmap) return nullptr;
+  if (!DisplayMapCanShow(bitmap)) return nullptr;
   if (width < 1) width = bitmap->width;
   if (height < 1) height = bitmap->height;
   if (width < 1 || height < 1) return nullptr;

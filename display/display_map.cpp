@@ -234,6 +234,8 @@ int DisplayMapBuild(DisplayMap* map, const Bitmap* bitmap, int dw, int dh, int f
   return 1;
 }
 
+int DisplayMapCanShow(const Bitmap* bitmap) { return SourceIsUsable(bitmap) ? 1 : 0; }
+
 void DisplayMapSetGamma(DisplayMap* map, double gamma) {
   if (gamma > 0.0001 && (gamma < 0.99 || gamma > 1.01)) {
     map->gammaOn = 1;

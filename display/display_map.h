@@ -83,6 +83,9 @@ int DisplayMapSetBufferAtDepth(DisplayMap* map, int width, int height, int alloc
 // is set to 1 and `entries` holds the colours to make it from.
 int DisplayMapBuild(DisplayMap* map, const Bitmap* bitmap, int dw, int dh, int flags, int depth,
                     PALETTEENTRY* entries, int* ownPalette);
+// 1 when the routines can read the picture: a known type, a pixel step that
+// holds the bytes they read, rows long enough for the width, pixels present.
+int DisplayMapCanShow(const Bitmap* bitmap);
 // Gamma is on for a gamma above 0.0001 outside 0.99..1.01; otherwise off and
 // the table stays as it was.
 void DisplayMapSetGamma(DisplayMap* map, double gamma);

@@ -139,10 +139,13 @@ DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
     int width = -1, height = -1;
     const int fitted = FrameFitSize(bitmap->width, bitmap->height, screenWidth, screenHeight, view->fitWindow, &width,
                                     &height);
-    if (fitted && view->frameMode)
-      BuildSmoothed(frame, dc, bitmap, width, height, view->gamma);
-    else
-      BuildConverted(frame, view, depth, bitmap, width, height);
+    // A picture that cannot be shown gets a frame without a section.
+    if (DisplayMapCanShow(bitmap)) {
+      if (fitted && view->frameMode)
+        BuildSmoothed(frame, dc, bitmap, width, height, view->gamma);
+      else
+        BuildConverted(frame, view, depth, bitmap, width, height);
+    }
     if (!frame->handle) {
       frame->width = frame->height = 0;
       frame->bits = nullptr;

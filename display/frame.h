@@ -37,5 +37,6 @@ void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, in
 // A new frame for the picture, or null when the record cannot be allocated.
 // With `owns` set the picture is destroyed afterwards whatever the outcome
 // (pixels freed, then the record, which must come from malloc or calloc).
-// When no DIB section can be made the frame has no handle and a size of 0 x 0.
+// When the picture cannot be shown or no DIB section can be made the frame
+// has no handle and a size of 0 x 0.
 DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns);
