@@ -1,8 +1,9 @@
 // From a JPEG stream to device pixels at every display depth: a small colour
-// and a small grey picture go through JpegLoad, the display map and its
-// routine, in both row orders, 1:1 and enlarged. Every output byte is
-// compared with a value worked out here from the decoded samples, and the
-// output DIB is checked to stand upright against the colours encoded.
+// and a small grey picture go through JpegLoad, DisplayMapPrepare on a window
+// of a virtual screen and the routine it chose, in both row orders, 1:1 and
+// enlarged. Every output byte is compared with a value worked out here from
+// the decoded samples, and the output DIB is checked to stand upright against
+// the colours encoded.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include "expected_pixels.h"
 #include "image/jpeg_load.h"
 #include "jpeg_fixture.h"
-#include "map_fixture.h"
+#include "screen_fixture.h"
 
 namespace {
 
@@ -57,13 +58,16 @@ Expected DevicePixel(const uint8_t* p, bool grey, int depth, int i, int j) {
   return {3, {p[0], p[1], p[2]}};
 }
 
-class EndToEnd : public ::testing::TestWithParam<int> {
- protected:
-  DitherScope dither_;
-};
+class EndToEnd : public ScreenTest, public ::testing::WithParamInterface<int> {};
+
+// Output row k of a prepared map, in the map's row order.
+const uint8_t* OutputRow(const DisplayMap& map, int k) {
+  return map.bottomUp ? map.bits + k * map.bytesPerLine : map.lastLine - k * map.bytesPerLine;
+}
 
 TEST_P(EndToEnd, JpegPicturesBecomeTheExpectedDevicePixels) {
   const int depth = GetParam();
+  Open(640, 480, depth);
   for (bool grey : {false, true})
     for (int bottomUp : {0, 1})
       for (int scale : {1, 2}) {
@@ -72,9 +76,11 @@ TEST_P(EndToEnd, JpegPicturesBecomeTheExpectedDevicePixels) {
         ASSERT_NE(picture.bitmap.pixels, nullptr);
         ASSERT_EQ(picture.bitmap.type, grey ? BITMAP_GREY : BITMAP_BGR);
         const int dw = W * scale, dh = H * scale;
-        TestMap t(dw, dh, depth);
-        ASSERT_EQ(t.prepare(picture.bitmap, dw, dh, depth), 1);
-        t.convert(0, 0, dw, dh);
+        DisplayMap map;
+        DisplayMapInit(window, &map);
+        ASSERT_EQ(DisplayMapSetBuffer(window, &map, dw, dh, 1), 1);
+        ASSERT_EQ(DisplayMapPrepare(window, &map, &picture.bitmap, dw, dh, MAP_BUILD_PALETTE), 1);
+        map.convert(&map, 0, 0, dw, dh);
         for (int j = 0; j < dh; ++j)
           for (int i = 0; i < dw; ++i) {
             // Display row j shows memory row j / scale of the picture as stored.
@@ -82,17 +88,20 @@ TEST_P(EndToEnd, JpegPicturesBecomeTheExpectedDevicePixels) {
             const uint8_t* p = picture.bitmap.pixels + memoryRow * picture.bitmap.bytesPerLine +
                                (i / scale) * picture.bitmap.bytesPerPixel;
             const Expected e = DevicePixel(p, grey, depth, i, j);
-            const uint8_t* o = t.out(j) + i * e.bytesPerPixel;
+            const uint8_t* o = OutputRow(map, j) + i * e.bytesPerPixel;
             for (int b = 0; b < e.bytesPerPixel; ++b) ASSERT_EQ(o[b], e.bytes[b]) << i << "," << j << " byte " << b;
           }
-        if (depth <= 8) continue;
+        if (depth <= 8) {
+          DisplayMapFree(&map);
+          continue;
+        }
         // The DIB stands upright: memory row m of the buffer is line dh - 1 - m.
         // Block centres only: the decoder blends chroma across block edges.
         for (int line : {6 * scale, 24 * scale})
           for (int i : {5 * scale, 8 * scale, 26 * scale}) {
             unsigned char intended[3];
             grey ? Grey(i / scale, line / scale, intended) : Colour(i / scale, line / scale, intended);
-            const uint8_t* o = t.map.bits + (dh - 1 - line) * t.map.bytesPerLine + i * (grey ? 1 : 3);
+            const uint8_t* o = map.bits + (dh - 1 - line) * map.bytesPerLine + i * (grey ? 1 : 3);
             if (grey) {
               EXPECT_NEAR(o[0], intended[0], 6) << i << "," << line;
             } else {
@@ -101,6 +110,7 @@ TEST_P(EndToEnd, JpegPicturesBecomeTheExpectedDevicePixels) {
               EXPECT_NEAR(o[0], intended[2], 8) << i << "," << line;
             }
           }
+        DisplayMapFree(&map);
       }
 }
 
