@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "display/dither_tables.h"  // cubePalette
 #include "windows.h"
 
 constexpr int CUBE_COLOURS = 216;
