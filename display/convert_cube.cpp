@@ -4,6 +4,7 @@
 // below the channel's fraction, and the three shares add up to the cube index.
 // The pattern is anchored at display positions, so tiles meet without a seam.
 // No row copy here: the pattern changes from row to row.
+#include <bit>
 #include <cstring>
 
 #include "display/convert.h"
@@ -20,6 +21,8 @@ namespace {
 // edge. Only the low byte of the result is meaningful; the bytes above it
 // never carry into it, so the three shares are added whole and the cube
 // index (at most 215) is the low byte of the sum.
+static_assert(std::endian::native == std::endian::little, "the entry word is read little-endian");
+
 inline uint32_t Share(const DitherChannelEntry& entry, const uint8_t* cell) {
   uint32_t e;
   std::memcpy(&e, &entry, sizeof e);
