@@ -130,6 +130,10 @@ void DestroyPicture(Bitmap* bitmap) {
 
 DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
   if (!bitmap) return nullptr;
+  if (!view) {
+    if (owns) DestroyPicture(bitmap);
+    return nullptr;
+  }
   HDC dc = GetDC(view->window);
   auto* frame = static_cast<DisplayBitmap*>(std::calloc(1, sizeof(DisplayBitmap)));
   if (frame) {
