@@ -55,7 +55,7 @@ void Bytes(benchmark::State& state, size_t perIteration) {
 // ---- baselines ------------------------------------------------------------------
 
 void BM_Memcpy32(benchmark::State& state) {
-  std::vector<uint8_t> a = Noise(size_t(kW) * kH * 4), b(a.size());
+  std::vector<uint8_t> a = Noise(size_t(kW) * kH * 4), b(a.size(), 1);  // b's pages faulted in up front
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -65,7 +65,7 @@ void BM_Memcpy32(benchmark::State& state) {
 BENCHMARK(BM_Memcpy32)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy24(benchmark::State& state) {
-  std::vector<uint8_t> a = Noise(vorlix::DibRowBytes(kW, 24) * kH), b(a.size());
+  std::vector<uint8_t> a = Noise(vorlix::DibRowBytes(kW, 24) * kH), b(a.size(), 1);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -75,7 +75,7 @@ void BM_Memcpy24(benchmark::State& state) {
 BENCHMARK(BM_Memcpy24)->Unit(benchmark::kMillisecond);
 
 void BM_Memset32(benchmark::State& state) {
-  std::vector<uint8_t> a(size_t(kW) * kH * 4);
+  std::vector<uint8_t> a(size_t(kW) * kH * 4, 1);
   for (auto _ : state) {
     std::memset(a.data(), 0x5A, a.size());
     benchmark::ClobberMemory();
