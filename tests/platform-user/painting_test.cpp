@@ -283,3 +283,29 @@ TEST_F(Painting, EightBitSurfacesShowTheSystemPalette) {
 
 }  // namespace
 }  // namespace vorlix::testing
+
+namespace vorlix::testing {
+namespace {
+
+TEST_F(Painting, FramesCaptionsAndScrollBarsAreDrawnInsideTheWindow) {
+  HWND top = Top(WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_VISIBLE, {10, 10, 310, 210});
+  HWND view = Child(top, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, {0, 0, 200, 150});
+  SCROLLINFO si{sizeof si, SIF_ALL, 0, 999, 250, 500, 0};
+  SetScrollInfo(view, SB_VERT, &si, TRUE);
+  SetScrollInfo(view, SB_HORZ, &si, TRUE);
+  Drain();
+  screen->writePng(::testing::TempDir() + "frame.png");
+  ScreenPixels p = screen->capture();
+  EXPECT_EQ(p.at(10, 10), 0x606060u);    // the frame
+  EXPECT_EQ(p.at(60, 20), 0x28468Cu);    // the caption
+  POINT client{0, 0};
+  ClientToScreen(view, &client);
+  EXPECT_EQ(p.at(client.x + 200 - 8, client.y + 5), 0xBEBEBEu);    // the top arrow box
+  EXPECT_EQ(p.at(client.x + 200 - 8, client.y + 20), 0xE6E6E6u);   // the track above the thumb
+  EXPECT_EQ(p.at(client.x + 200 - 8, client.y + 75), 0x969696u);   // the thumb, two thirds down
+  EXPECT_EQ(p.at(client.x + 200 - 3, client.y + 150 - 3), 0xD2D2D2u);  // the corner box
+  EXPECT_EQ(p.at(client.x + 5, client.y + 5), 0x0000FFu);          // the client area, erased
+}
+
+}  // namespace
+}  // namespace vorlix::testing
