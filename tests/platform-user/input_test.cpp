@@ -277,3 +277,50 @@ TEST_F(Input, CursorCounterScreenSaverAndMessageBoxesAreVisibleToTests) {
 
 }  // namespace
 }  // namespace vorlix::testing
+
+namespace vorlix::testing {
+namespace {
+
+// A view that lays a 300 x 200 picture out on every WM_SIZE, as the image
+// view does: the bars it sets change its client area and send WM_SIZE again
+// from inside the layout, which must settle.
+TEST_F(Input, ALayoutThatSetsScrollBarsFromWmSizeSettles) {
+  HWND top = Top(WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, {0, 0, 400, 300});
+  int layouts = 0;
+  NextHandlers()[WM_SIZE] = [&](HWND self, UINT, WPARAM, LPARAM) -> LRESULT {
+    ++layouts;
+    RECT c;
+    GetClientRect(self, &c);
+    LONG style = GetWindowLongA(self, GWL_STYLE);
+    int R = c.right + (style & WS_VSCROLL ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+    int B = c.bottom + (style & WS_HSCROLL ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+    const int W = 300, H = 200;
+    bool horizontal = W > R;
+    if (horizontal) B -= GetSystemMetrics(SM_CYHSCROLL);
+    if (H > B) R -= GetSystemMetrics(SM_CXVSCROLL);
+    if (!horizontal && W > R) B -= GetSystemMetrics(SM_CYHSCROLL);
+    SCROLLINFO h{sizeof h, SIF_ALL, 0, R >= W ? 0 : W, UINT(R >= W ? 0 : R), 0, 0};
+    SCROLLINFO v{sizeof v, SIF_ALL, 0, B >= H ? 0 : H, UINT(B >= H ? 0 : B), 0, 0};
+    SetScrollInfo(self, SB_HORZ, &h, TRUE);
+    SetScrollInfo(self, SB_VERT, &v, TRUE);
+    return 0;
+  };
+  HWND view = Child(top, WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, {0, 0, 256, 256});
+  struct Case {
+    int width, height;
+    bool vertical, horizontal;
+  } cases[] = {{400, 300, false, false}, {250, 300, false, true}, {400, 150, true, false}, {200, 150, true, true},
+               {310, 210, false, false}};
+  for (const Case& c : cases) {
+    layouts = 0;
+    MoveWindow(view, 0, 0, c.width, c.height, TRUE);
+    LONG style = GetWindowLongA(view, GWL_STYLE);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, c.vertical) << c.width << "x" << c.height;
+    EXPECT_EQ((style & WS_HSCROLL) != 0, c.horizontal) << c.width << "x" << c.height;
+    EXPECT_LE(layouts, 4);
+  }
+  Drain();
+}
+
+}  // namespace
+}  // namespace vorlix::testing
