@@ -124,6 +124,12 @@ void WaitForMessage(HWND filter) {
   }
   if (timeout == 0) return;
   bool wakeable = RunningThreadCount() > 0;
+  // Without a window no input has anywhere to go, on any screen: with no
+  // timer and no thread that could post either, the wait would never end.
+  if (timeout < 0 && !wakeable && AllWindows().empty()) {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.posted.empty()) NothingCanHappen();
+  }
   if (CurrentScreen().waitInput(timeout, wakeable, q.raw) == WaitResult::idle) {
     std::lock_guard<std::mutex> lock(q.mutex);
     if (q.posted.empty()) NothingCanHappen();
