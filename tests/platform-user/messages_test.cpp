@@ -164,6 +164,24 @@ TEST_F(Messages, AHandlerThatPumpsTheQueueAndDestroysTheWindowInside) {
   EXPECT_EQ(outer, 1);
 }
 
+TEST_F(Messages, AQuitTakenByALoopBeforeTheMainLoopStillEndsIt) {
+  // As during start-up: a loop that pumps before the main loop runs takes
+  // the quit of a window closed meanwhile; the main loop must not wait for ever.
+  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Handlers()[{w, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    PostQuitMessage(1);
+    return 0;
+  };
+  PostMessageA(w, WM_CLOSE, 0, 0);
+  MSG msg;
+  for (int i = 0; i < 5; ++i)
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 1u);
+}
+
 TEST_F(Messages, DestroyedFromItsOwnHandlerMidDispatch) {
   HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = Child(w, WS_VISIBLE, {0, 0, 10, 10});
