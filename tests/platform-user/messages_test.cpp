@@ -34,6 +34,13 @@ TEST_F(Messages, CreationFailsWhenCreateAnswersMinusOneOrTheClassIsUnknown) {
   EXPECT_EQ(Top(WS_POPUP, {0, 0, 10, 10}), nullptr);
   EXPECT_EQ(Seen({WM_DESTROY}).size(), 1u);
   EXPECT_EQ(Top(WS_POPUP, {0, 0, 10, 10}, "NoSuchClass"), nullptr);
+  // A top-level window too big for a surface is refused, not allocated.
+  EXPECT_EQ(Top(WS_POPUP, {0, 0, 16000, 16000}), nullptr);
+  HWND fine = Top(WS_POPUP, {0, 0, 10, 10});
+  EXPECT_FALSE(MoveWindow(fine, 0, 0, 100000, 100000, TRUE));
+  RECT r;
+  GetWindowRect(fine, &r);
+  EXPECT_EQ(r.right, 10);
   HWND stale = reinterpret_cast<HWND>(uintptr_t(0x7777770));
   EXPECT_EQ(Child(stale, 0, {0, 0, 10, 10}), nullptr);
 }
