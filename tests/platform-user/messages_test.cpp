@@ -302,3 +302,35 @@ TEST_F(Messages, NothingLeftToWaitForEndsWithCodeThree) {
 
 }  // namespace
 }  // namespace vorlix::testing
+
+namespace vorlix::testing {
+namespace {
+
+TEST_F(Messages, ClassesAreRegisteredOncePerInstance) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  WNDCLASSA info{};
+  ASSERT_TRUE(GetClassInfoA(self, "Recorder", &info));
+  EXPECT_EQ(info.style, UINT(CS_DBLCLKS));
+  EXPECT_EQ(info.lpfnWndProc, &RecordingProc);
+  EXPECT_NE(info.hbrBackground, nullptr);
+  EXPECT_STREQ(info.lpszClassName, "Recorder");
+  WNDCLASSA again = info;
+  EXPECT_EQ(RegisterClassA(&again), 0);  // already there
+  HINSTANCE other = reinterpret_cast<HINSTANCE>(uintptr_t(0x5000));
+  EXPECT_FALSE(GetClassInfoA(other, "Recorder", &info));
+  char name[] = "Temporary";
+  WNDCLASSA temporary{};
+  temporary.lpfnWndProc = RecordingProc;
+  temporary.hInstance = self;
+  temporary.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  temporary.lpszClassName = name;
+  EXPECT_NE(RegisterClassA(&temporary), 0);
+  name[0] = 'X';  // the class keeps its own copy of the name
+  EXPECT_TRUE(GetClassInfoA(self, "Temporary", &info));
+  EXPECT_EQ(info.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_TRUE(UnregisterClassA("Temporary", self));
+  EXPECT_FALSE(GetClassInfoA(self, "Temporary", &info));
+}
+
+}  // namespace
+}  // namespace vorlix::testing
