@@ -49,6 +49,8 @@ struct MessageQueue {
   bool quitPending = false;
   int quitCode = 0;
   int deferredQuitDepth = 0;  // a quit taken by a nested loop, handed back at this depth
+  bool quitTaken = false;     // a quit was retrieved once: given again rather than waiting for ever
+  int takenQuitCode = 0;
   int dispatchDepth = 0;
   std::vector<Timer> timers;
   uint64_t timerOrder = 0;
@@ -94,7 +96,11 @@ void UnregisterWindow(HWND handle);
 void RaiseTopLevel(HWND handle);
 HWND TopLevelOf(HWND window);
 
-// ---- geometry (window.cpp) ----
+// ---- classes and windows (classes.cpp, windows.cpp) ----
+std::shared_ptr<WindowClass> FindWindowClass(HINSTANCE instance, const char* name);
+void SetTitleDirect(Window& w, const char* text);  // what WM_SETTEXT's default does
+
+// ---- geometry (geometry.cpp) ----
 struct Insets {
   int left = 0, top = 0, right = 0, bottom = 0;
   int border = 0, caption = 0;
