@@ -18,13 +18,14 @@ void Direct24(const DisplayMap* map, const Span& span) {
   const int step = map->sourceBytesPerPixel;
   // 1:1 blue, green, red rows are already in the output byte order.
   const bool copyRow = !kGamma && kBlue == 0 && step == 3 && span.contiguous;
-  ForEachRow<true>(map, span, [&](uint8_t* out, const uint8_t* source, int) {
+  const int32_t* columns = span.columns;
+  ForEachRow<true>(map, span, [=](uint8_t* out, const uint8_t* source, int) {
     if (copyRow) {
-      std::memcpy(out, source + span.columns[0], size_t(width) * 3);
+      std::memcpy(out, source + columns[0], size_t(width) * 3);
       return;
     }
     for (int k = 0; k < width; ++k) {
-      const uint8_t* p = source + span.columns[k];
+      const uint8_t* p = source + columns[k];
       out[0] = Gamma<kGamma>(gamma, p[kBlue]);
       out[1] = Gamma<kGamma>(gamma, p[1]);
       out[2] = Gamma<kGamma>(gamma, p[kRed]);
@@ -47,9 +48,11 @@ template <bool kGamma>
 void IndexToBgr24(const DisplayMap* map, const Span& span) {
   const uint8_t* gamma = map->gammaTable;
   const RGBQUAD* colours = map->sourceColours;
-  ForEachRow<false>(map, span, [&](uint8_t* out, const uint8_t* source, int) {
-    for (int k = 0; k < span.width; ++k) {
-      const RGBQUAD& c = colours[source[span.columns[k]]];
+  const int32_t* columns = span.columns;
+  const int width = span.width;
+  ForEachRow<false>(map, span, [=](uint8_t* out, const uint8_t* source, int) {
+    for (int k = 0; k < width; ++k) {
+      const RGBQUAD& c = colours[source[columns[k]]];
       out[0] = Gamma<kGamma>(gamma, c.rgbBlue);
       out[1] = Gamma<kGamma>(gamma, c.rgbGreen);
       out[2] = Gamma<kGamma>(gamma, c.rgbRed);
@@ -81,12 +84,14 @@ void ConvertIndex8(const DisplayMap* map, int x, int y, int width, int height) {
   Span span;
   if (!ClipSpan(map, x, y, width, height, &span)) return;
   const bool copyRow = span.contiguous && map->sourceBytesPerPixel == 1;
-  ForEachRow<true>(map, span, [&](uint8_t* out, const uint8_t* source, int) {
+  const int32_t* columns = span.columns;
+  const int count = span.width;
+  ForEachRow<true>(map, span, [=](uint8_t* out, const uint8_t* source, int) {
     if (copyRow) {
-      std::memcpy(out, source + span.columns[0], size_t(span.width));
+      std::memcpy(out, source + columns[0], size_t(count));
       return;
     }
-    for (int k = 0; k < span.width; ++k) out[k] = source[span.columns[k]];
+    for (int k = 0; k < count; ++k) out[k] = source[columns[k]];
   });
 }
 
@@ -94,10 +99,13 @@ void ConvertIndex8(const DisplayMap* map, int x, int y, int width, int height) {
 void ConvertBits1(const DisplayMap* map, int x, int y, int width, int height) {
   Span span;
   if (!ClipSpan(map, x, y, width, height, &span)) return;
-  ForEachRow<true>(map, span, [&](uint8_t* out, const uint8_t* source, int) {
-    std::memset(out, 0, size_t(map->bytesPerLine));
-    for (int k = 0; k < span.width; ++k) {
-      const int32_t b = span.columns[k];
+  const int32_t* columns = span.columns;
+  const int count = span.width;
+  const size_t rowBytes = size_t(map->bytesPerLine);
+  ForEachRow<true>(map, span, [=](uint8_t* out, const uint8_t* source, int) {
+    std::memset(out, 0, rowBytes);
+    for (int k = 0; k < count; ++k) {
+      const int32_t b = columns[k];
       if ((source[b >> 3] >> (7 - (b & 7))) & 1) out[k >> 3] |= uint8_t(0x80 >> (k & 7));
     }
   });
