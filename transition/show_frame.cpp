@@ -5,13 +5,14 @@
 // shown at once; the animated change from the old frame builds on this.
 #include "transition/show_frame.h"
 
-#include "display/device_bitmap.h"
+#include "display/frame.h"
 #include "view/layout.h"
 
 int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
   DisplayBitmap* next = nullptr;
   if (picture) {
-    next = FrameBuild(view, picture, owned);
+    const FrameView facts{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
+    next = FrameBuild(&facts, picture, owned);
     if (next) {
       RECT client{};
       GetClientRect(view->hwnd, &client);

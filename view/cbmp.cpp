@@ -6,6 +6,7 @@
 // gets default processing only, so such a view shows nothing.
 #include "view/cbmp.h"
 
+#include <cstdlib>
 #include <new>
 
 #include "display/device_bitmap.h"
@@ -150,13 +151,13 @@ CBmp* CBmpFromWindow(HWND view) {
 void ViewReleasePicture(Bitmap* picture) {
   if (!picture) return;
   BitmapFree(picture);
-  delete picture;
+  std::free(picture);
 }
 
 void ViewDeleteFrame(DisplayBitmap* frame) {
   if (!frame) return;
   if (frame->handle) DeleteObject(frame->handle);
-  delete frame;
+  std::free(frame);
 }
 
 HWND CBmpCreate(HINSTANCE instance, HWND parent, DWORD style, COLORREF background, Bitmap* initial) {

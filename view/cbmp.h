@@ -9,9 +9,9 @@
 // slot and does nothing (returning 0 where it has a result) when the window
 // has none. All of them run on the thread that created the window.
 //
-// Pictures handed over with ownership are heap records made with `new` whose
-// pixels come from BitmapCreate; the view releases them with BitmapFree and
-// `delete`.
+// Pictures handed over with ownership are heap records from malloc or calloc
+// whose pixels come from BitmapCreate; the view releases them with BitmapFree
+// and free, as the frame builder does. Frames are calloc'ed records too.
 #pragma once
 
 #include <cstdint>

@@ -14,6 +14,13 @@ namespace {
 
 bool HasArea(const RECT& r) { return r.right - r.left > 0 && r.bottom - r.top > 0; }
 
+// On a palette display, solid fills take their colour from the palette in
+// the context: with the cube selected first, the background is the same cube
+// colour in every fill, whether the system palette was realised yet or not.
+void SelectCube(HDC dc) {
+  if (cubePalette) SelectPalette(dc, cubePalette, FALSE);
+}
+
 void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
   HBRUSH brush = CreateSolidBrush(colour);
   FillRect(dc, &area, brush);
@@ -23,7 +30,6 @@ void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
 // The whole frame at the scroll offset; the system clips it to the update region.
 void PaintFrame(CBmp* view, HDC dc) {
   const DisplayBitmap* frame = view->frame;
-  if (cubePalette) SelectPalette(dc, cubePalette, FALSE);
   HDC windowDc = GetDC(view->hwnd);
   HDC memory = CreateCompatibleDC(windowDc);
   HGDIOBJ previous = SelectObject(memory, frame->handle);
@@ -99,6 +105,7 @@ void DisplayMapPaint(HDC dc, DisplayMap* map, int32_t originX, int32_t originY, 
 LRESULT ViewEraseBackground(CBmp* view, HDC dc) {
   RECT client{};
   GetClientRect(view->hwnd, &client);
+  SelectCube(dc);
   FillSolid(dc, client, view->background);
   return 1;
 }
@@ -110,6 +117,7 @@ void ViewPaint(CBmp* view) {
   PAINTSTRUCT paint{};
   HDC dc = BeginPaint(view->hwnd, &paint);
   if (view->setLayoutProc) view->setLayoutProc(dc, LAYOUT_BITMAPORIENTATIONPRESERVED);
+  SelectCube(dc);
   if (!view->bitmap && !view->frame) {
     if (paint.fErase) FillSolid(dc, paint.rcPaint, view->background);
   } else {

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -61,7 +62,7 @@ const std::vector<unsigned char>& Jpeg12MP() {
 Bitmap* Load12MP() {
   const std::vector<unsigned char>& jpeg = Jpeg12MP();
   FILE* file = fmemopen(const_cast<unsigned char*>(jpeg.data()), jpeg.size(), "rb");
-  Bitmap* picture = new Bitmap{};
+  Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
   JpegLoad(file, picture, 0);
   std::fclose(file);
   return picture;
@@ -103,7 +104,7 @@ struct Stage {
 };
 
 Bitmap* Picture1080p() {
-  Bitmap* picture = new Bitmap{};
+  Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
   BitmapCreate(picture, BITMAP_BGR, 4, 1920, 1080);
   for (int y = 0; y < 1080; ++y)
     for (int x = 0; x < picture->bytesPerLine; ++x)
@@ -140,7 +141,7 @@ void BM_JpegLoad12MP(benchmark::State& state) {
     Bitmap* picture = Load12MP();
     benchmark::DoNotOptimize(picture->pixels);
     BitmapFree(picture);
-    delete picture;
+    std::free(picture);
   }
 }
 
@@ -153,7 +154,7 @@ void BM_SetBitmap12MP(benchmark::State& state) {
   }
   CBmpSetBitmap(stage.view, nullptr, 0, 1);
   BitmapFree(picture);
-  delete picture;
+  std::free(picture);
 }
 
 void BM_ScaleBitmap4000To1920(benchmark::State& state) {
@@ -164,7 +165,7 @@ void BM_ScaleBitmap4000To1920(benchmark::State& state) {
     BitmapFree(&result);
   }
   BitmapFree(picture);
-  delete picture;
+  std::free(picture);
 }
 
 // The job as the layout runs it: a worker started, waited for, its result taken.
@@ -183,7 +184,7 @@ void BM_ScaleJob4000To1920(benchmark::State& state) {
   }
   view->bitmap = nullptr;
   BitmapFree(picture);
-  delete picture;
+  std::free(picture);
 }
 
 BENCHMARK(BM_MemcpyScreen32)->Unit(benchmark::kMillisecond);

@@ -60,7 +60,7 @@ TEST_P(ViewFrame, ClearingTheDirectPictureKeepsTheFrame) {
   CBmpSetFitMode(view, FitLarger);
   CBmpSetBitmapTransition(view, SolidPicture(400, 300, kRed), 1);
   Pump();
-  CBmpSetBitmap(view, nullptr, 0, 1);
+  CBmpSetBitmap(view, nullptr, 0, 0);
   Pump();
   ASSERT_NE(object()->frame, nullptr);
   EXPECT_EQ(object()->displayMap.displayWidth, 0);  // the next transition starts from width 0

@@ -8,10 +8,16 @@
 namespace viewtest {
 namespace {
 
-COLORREF Checks(int x, int y) { return ((x / 2 + y / 2) % 2) ? kRed : kBlue; }
+COLORREF Checks(int x, int y) { return ((x + y) % 2) ? kRed : kBlue; }
 
 class ViewScaleJob : public ViewFixture {
  protected:
+  // Takes messages until `done`; with no timer set, waiting blocks for real
+  // until the worker posts (virtual time does not move it).
+  void WaitForWorker(const std::function<bool()>& done) {
+    MSG msg;
+    while (!done() && GetMessageA(&msg, nullptr, 0, 0) > 0) DispatchMessageA(&msg);
+  }
   bool CompletionQueued() {
     MSG msg;
     return PeekMessageA(&msg, view, WM_VIEW_SCALE_DONE, WM_VIEW_SCALE_DONE, PM_NOREMOVE);
@@ -58,7 +64,7 @@ TEST_P(ViewScaleJob, WhichDisplaysGetASmoothedCopy) {
 
 TEST_P(ViewScaleJob, SmoothedCopyIsShownAndKeptForTheSameSize) {
   CBmpSetRenderMode(view, 2, 0);
-  // 2 x 2 checks reduced by half become an even mix everywhere.
+  // One-pixel checks reduced by half become an even mix everywhere.
   CBmpSetBitmap(view, MakePicture(1600, 1200, Checks), 1, 1);
   Pump();
   const uint8_t* pixels = object()->smoothed.pixels;
@@ -81,7 +87,7 @@ TEST_P(ViewScaleJob, BackgroundJobReportsThroughItsMessage) {
   Pump();
   MoveWindow(view, 0, 0, 400, 300, TRUE);
   EXPECT_NE(object()->scaleJob, nullptr);
-  ASSERT_TRUE(PumpUntil([&] { return object()->scaleJob == nullptr; }, 60000));
+  WaitForWorker([&] { return object()->scaleJob == nullptr; });
   EXPECT_EQ(object()->smoothed.width, 400);
   EXPECT_EQ(object()->smoothed.height, 300);
   EXPECT_EQ(object()->displayMap.displayWidth, 400);

@@ -28,7 +28,9 @@ class ViewScroll : public ViewFixture {
     Pump();
   }
   int ScrollPos(int bar) {
-    SCROLLINFO info{sizeof info, SIF_POS};
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_POS;
     GetScrollInfo(view, bar, &info);
     return info.nPos;
   }

@@ -7,7 +7,16 @@
 namespace viewtest {
 namespace {
 
-class ViewWindow : public ViewFixture {};
+class ViewWindow : public ViewFixture {
+ protected:
+  SCROLLINFO AllOf(int bar) {
+    SCROLLINFO info{};
+    info.cbSize = sizeof info;
+    info.fMask = SIF_ALL;
+    GetScrollInfo(view, bar, &info);
+    return info;
+  }
+};
 
 TEST_P(ViewWindow, CreationBindsTheObjectWithItsInitialValues) {
   CBmp* v = object();
@@ -162,13 +171,11 @@ TEST_P(ViewWindow, ClearingShowsOnlyTheBackground) {
   CBmpSetFitMode(view, FitZoom);
   CBmpSetBitmap(view, SolidPicture(1600, 1200, kRed), 1, 1);
   Pump();
-  SCROLLINFO info{sizeof info, SIF_ALL};
-  GetScrollInfo(view, SB_VERT, &info);
+  SCROLLINFO info = AllOf(SB_VERT);
   EXPECT_EQ(info.nMax, 1200);
   CBmpSetBitmap(view, nullptr, 0, 1);
   Pump();
-  info = SCROLLINFO{sizeof info, SIF_ALL};
-  GetScrollInfo(view, SB_VERT, &info);
+  info = AllOf(SB_VERT);
   EXPECT_EQ(info.nMax, 0);
   EXPECT_EQ(info.nPage, 0u);
   EXPECT_EQ(object()->bitmap, nullptr);
@@ -209,7 +216,7 @@ TEST_P(ViewWindow, ResizeLaysOutTheDirectPictureAgain) {
 }
 
 TEST_P(ViewWindow, PictureWithoutPixelsShowsNothing) {
-  Bitmap* empty = new Bitmap{};
+  Bitmap* empty = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
   empty->width = 100;
   empty->height = 100;
   empty->type = BITMAP_BGR;

@@ -99,6 +99,13 @@ class VorlixView : public ::testing::TestWithParam<int> {
 
 constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kBackground = 0x006633;
 
+// JPEG keeps flat colours within a step or two.
+bool Near(uint32_t pixel, uint32_t colour) {
+  for (int shift : {0, 8, 16})
+    if (std::abs(int((pixel >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) > 3) return false;
+  return true;
+}
+
 TEST_P(VorlixView, PictureCentredWithBackgroundAroundAndCaptionDrawn) {
   const std::string args = "--fullscreen --fit 2 --background 006633 --caption Vorlix --font 'DejaVu Sans' "
                            "--font-height -24 --position 7 " + Picture("red.jpg") + " " + Picture("blue.jpg");
@@ -107,9 +114,9 @@ TEST_P(VorlixView, PictureCentredWithBackgroundAroundAndCaptionDrawn) {
             0);
   const Image a = Snapshot("a.png");
   ASSERT_EQ(a.width, 640);
-  EXPECT_EQ(a.at(320, 240), kRed);
-  EXPECT_EQ(a.at(160, 120), kRed);  // 320 x 240 centred: (160, 120) to (480, 360)
-  EXPECT_EQ(a.at(479, 359), kRed);
+  EXPECT_TRUE(Near(a.at(320, 240), kRed));
+  EXPECT_TRUE(Near(a.at(160, 120), kRed));  // 320 x 240 centred: (160, 120) to (480, 360)
+  EXPECT_TRUE(Near(a.at(479, 359), kRed));
   EXPECT_EQ(a.at(159, 240), kBackground);
   EXPECT_EQ(a.at(480, 240), kBackground);
   EXPECT_EQ(a.at(320, 119), kBackground);
@@ -122,8 +129,8 @@ TEST_P(VorlixView, PictureCentredWithBackgroundAroundAndCaptionDrawn) {
   EXPECT_EQ(a.at(10, 470), kBackground);  // nothing outside the caption's extent
 
   const Image b = Snapshot("b.png");
-  EXPECT_EQ(b.at(320, 240), kBlue);
-  EXPECT_EQ(b.at(220, 190), kBlue);  // 200 x 100 centred: (220, 190) to (420, 290)
+  EXPECT_TRUE(Near(b.at(320, 240), kBlue));
+  EXPECT_TRUE(Near(b.at(220, 190), kBlue));  // 200 x 100 centred: (220, 190) to (420, 290)
   EXPECT_EQ(b.at(219, 240), kBackground);
   EXPECT_EQ(b.at(320, 170), kBackground);
 }
@@ -133,8 +140,8 @@ TEST_P(VorlixView, FramePathShowsTheSame) {
                 "100 snapshot " + (dir / "a.png").string() + "\n200 key Escape\n"),
             0);
   const Image a = Snapshot("a.png");
-  EXPECT_EQ(a.at(320, 240), kRed);
-  EXPECT_EQ(a.at(160, 120), kRed);
+  EXPECT_TRUE(Near(a.at(320, 240), kRed));
+  EXPECT_TRUE(Near(a.at(160, 120), kRed));
   EXPECT_EQ(a.at(159, 240), kBackground);
   EXPECT_EQ(a.at(320, 360), kBackground);
 }
@@ -143,8 +150,8 @@ TEST_P(VorlixView, FitWindowFillsTheScreen) {
   ASSERT_EQ(Run("--fullscreen " + Picture("red.jpg"), "100 snapshot " + (dir / "a.png").string() + "\n200 key Escape\n"),
             0);
   const Image a = Snapshot("a.png");
-  EXPECT_EQ(a.at(0, 0), kRed);
-  EXPECT_EQ(a.at(639, 479), kRed);
+  EXPECT_TRUE(Near(a.at(0, 0), kRed));
+  EXPECT_TRUE(Near(a.at(639, 479), kRed));
 }
 
 TEST_P(VorlixView, UsageErrorsAndUnreadablePictures) {

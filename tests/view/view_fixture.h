@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <vector>
 
@@ -27,9 +28,9 @@ inline COLORREF AsColour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 
 
 // A BITMAP_BGR picture, heap record as the view takes them, each pixel from `colour`.
 inline Bitmap* MakePicture(int32_t width, int32_t height, const std::function<COLORREF(int, int)>& colour) {
-  Bitmap* picture = new Bitmap{};
+  Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
   if (!BitmapCreate(picture, BITMAP_BGR, 4, width, height)) {
-    delete picture;
+    std::free(picture);
     return nullptr;
   }
   for (int y = 0; y < height; ++y) {

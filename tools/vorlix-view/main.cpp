@@ -130,7 +130,8 @@ Bitmap* LoadPicture(const std::string& path, bool bottomUp) {
     std::fprintf(stderr, "vorlix-view: cannot open %s\n", path.c_str());
     return nullptr;
   }
-  Bitmap* picture = new Bitmap{};
+  Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
+  if (!picture) return nullptr;
   const uint16_t result = JpegLoad(file, picture, bottomUp ? 1 : 0);
   std::fclose(file);
   if (result != IMG_OK) {
