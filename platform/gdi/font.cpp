@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -85,6 +86,9 @@ struct Resolved {
 };
 
 Resolved ResolveWithFontconfig(const LOGFONTA& lf) {
+  // Fontconfig keeps its configuration until told to let go; do so at exit.
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit([] { FcFini(); }); });
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
