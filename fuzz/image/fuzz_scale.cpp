@@ -41,6 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   Bitmap source;
   if (!BitmapCreate(&source, type, 1 + (options >> 4), width, height)) return 0;
+  source.alignment = static_cast<uint16_t>(1 + (options >> 6));  // results inherit it as their row alignment
   size_t bytes = static_cast<size_t>(source.bytesPerLine) * height;
   for (size_t i = 0; i < bytes; ++i) source.pixels[i] = in.at < size ? in.Byte() : static_cast<uint8_t>(i);
   if (options & 1) source.palette = palette;

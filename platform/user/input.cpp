@@ -4,6 +4,7 @@
 // that captured it) in its client coordinates; the wheel goes to the focus
 // window. Presses on a frame's scroll bars or close box are handled here,
 // as the default processing of the non-client area would.
+#include <cstdio>
 #include <cstdlib>
 
 #include "user/window_manager.h"

@@ -92,6 +92,11 @@ bool Retrieve(MSG& out, HWND filter, UINT low, UINT high, bool remove) {
     if (TakeFrom(q.posted, filter, low, high, remove, out)) return true;
   }
   if (TakeInput(q, filter, low, high, remove, out)) return true;
+  {
+    // Routing input may itself post (the close box posts WM_SYSCOMMAND).
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (TakeFrom(q.posted, filter, low, high, remove, out)) return true;
+  }
   if (TakeQuit(q, filter, low, high, remove, out)) return true;
   if (InRange(WM_PAINT, low, high))
     if (HWND paint = FindWindowToPaint(filter)) {

@@ -221,6 +221,14 @@ Bytes ClaimingSize(int width, int height) {
   return stream;
 }
 
+// The stream without its first segment of the given marker.
+Bytes WithoutSegment(Bytes stream, uint8_t marker) {
+  long at = FindJpegMarker(stream, marker);
+  long length = stream[at + 2] << 8 | stream[at + 3];
+  stream.erase(stream.begin() + at, stream.begin() + at + 2 + length);
+  return stream;
+}
+
 struct RefusalCase {
   std::string name;
   Bytes stream;
@@ -241,6 +249,7 @@ TEST(JpegLoad, RefusesBrokenStreamsBeforeAllocating) {
       {"SOI and nothing", {0xFF, 0xD8}, IMG_BAD_STREAM},
       {"ends before the scan", Bytes(good.begin(), good.begin() + scan), IMG_BAD_STREAM},
       {"corrupt frame header", WithByte(good, sof + 9, 0), IMG_BAD_STREAM},  // zero components
+      {"no quantisation table (refused as decoding starts)", WithoutSegment(good, 0xDB), IMG_BAD_STREAM},
       {"lossless SOF3", WithByte(good, sof + 1, 0xC3), IMG_DECODE_ERROR},
       {"differential SOF5", WithByte(good, sof + 1, 0xC5), IMG_DECODE_ERROR},
       {"65000 x 65000 in a small file", ClaimingSize(65000, 65000), IMG_NO_MEMORY},

@@ -130,6 +130,26 @@ TEST(ScaleBitmap, ChoosesTheResultTypeByPathAndSource) {
   }
 }
 
+// Grey rows are read in place, palette-less indexed rows through a row of
+// converted values and three channels: both must average alike.
+TEST(ScaleBitmap, ReadsGreyInPlaceAsThroughConvertedRows) {
+  const int32_t targets[][2] = {{13, 7}, {96, 7}, {130, 70}};
+  uint32_t seed = 12345;
+  auto noise = [&seed](int, int, int) { return static_cast<int>((seed = seed * 1103515245 + 12345) >> 24); };
+  Picture grey(BITMAP_GREY, 97, 61, noise);
+  Picture indexed(BITMAP_INDEXED, 97, 61);
+  std::memcpy(indexed.b.pixels, grey.b.pixels, 97 * 61);
+  for (const auto& t : targets) {
+    SCOPED_TRACE(testing::Message() << t[0] << "x" << t[1]);
+    Picture fromGrey, fromIndexed;
+    ASSERT_EQ(ScaleBitmap(&grey.b, &fromGrey.b, t[0], t[1], nullptr, nullptr), IMG_OK);
+    ASSERT_EQ(ScaleBitmap(&indexed.b, &fromIndexed.b, t[0], t[1], nullptr, nullptr), IMG_OK);
+    for (int y = 0; y < t[1]; ++y)
+      for (int x = 0; x < t[0]; ++x)
+        for (int c = 0; c < 3; ++c) ASSERT_EQ(fromIndexed.At(x, y)[c], fromGrey.At(x, y)[0]) << x << "," << y;
+  }
+}
+
 TEST(ScaleBitmap, ScalesGreyLevelsToTheFullRange) {
   // 16 levels: level 15 is white.
   for (int32_t size : {4, 16}) {
