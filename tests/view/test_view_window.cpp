@@ -50,6 +50,18 @@ TEST_P(ViewWindow, TwoViewsRegisterTheClassOnce) {
   EXPECT_FALSE(IsWindow(second));
 }
 
+// The class is looked up for the caller's instance but registered for the
+// module: a caller with another instance meets a failed registration, which
+// is reported and then gone past.
+TEST_P(ViewWindow, FailedRegistrationIsReported) {
+  HWND other = CBmpCreate(reinterpret_cast<HINSTANCE>(0x1234), parent, WS_VISIBLE, kBlue, nullptr);
+  ASSERT_EQ(screen->messageBoxes().size(), 1u);
+  EXPECT_EQ(screen->messageBoxes()[0].text, "RegisterClass() failed");
+  EXPECT_EQ(screen->messageBoxes()[0].caption, "Error");
+  EXPECT_EQ(screen->messageBoxes()[0].type, unsigned(MB_OK));
+  if (other) DestroyWindow(other);
+}
+
 // Every operation on a window without a view object, or on no window, does nothing.
 TEST_P(ViewWindow, OperationsWithoutAnObjectDoNothing) {
   for (HWND target : {parent, static_cast<HWND>(nullptr)}) {

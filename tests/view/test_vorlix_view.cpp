@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "windows.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -37,8 +39,9 @@ bool ReadPng(const fs::path& path, Image& image) {
   return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
 }
 
-// A solid JPEG; quality 100 keeps a flat colour exact.
-void WriteJpeg(const fs::path& path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+// A JPEG at quality 100, each pixel's red, green and blue from `colour`.
+template <class Colour>
+void WriteJpegOf(const fs::path& path, int width, int height, Colour colour) {
   FILE* file = std::fopen(path.c_str(), "wb");
   ASSERT_NE(file, nullptr);
   jpeg_compress_struct cinfo;
@@ -54,14 +57,18 @@ void WriteJpeg(const fs::path& path, int width, int height, uint8_t r, uint8_t g
   jpeg_set_quality(&cinfo, 100, TRUE);
   jpeg_start_compress(&cinfo, TRUE);
   std::vector<uint8_t> row(size_t(width) * 3);
-  for (int x = 0; x < width; ++x) row[3 * x] = r, row[3 * x + 1] = g, row[3 * x + 2] = b;
   while (cinfo.next_scanline < cinfo.image_height) {
+    for (int x = 0; x < width; ++x) colour(x, int(cinfo.next_scanline), &row[3 * x]);
     JSAMPROW rows[1] = {row.data()};
     jpeg_write_scanlines(&cinfo, rows, 1);
   }
   jpeg_finish_compress(&cinfo);
   jpeg_destroy_compress(&cinfo);
   std::fclose(file);
+}
+
+void WriteJpeg(const fs::path& path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {
+  WriteJpegOf(path, width, height, [=](int, int, uint8_t* rgb) { rgb[0] = r, rgb[1] = g, rgb[2] = b; });
 }
 
 class VorlixView : public ::testing::TestWithParam<int> {
@@ -152,6 +159,27 @@ TEST_P(VorlixView, FitWindowFillsTheScreen) {
   const Image a = Snapshot("a.png");
   EXPECT_TRUE(Near(a.at(0, 0), kRed));
   EXPECT_TRUE(Near(a.at(639, 479), kRed));
+}
+
+// In the zoom mode the scroll bars work: a click on the vertical bar's down
+// arrow moves the picture up by one line step.
+TEST_P(VorlixView, ScrollBarsWorkInTheZoomMode) {
+  WriteJpegOf(dir / "bands.jpg", 1000, 900, [](int x, int y, uint8_t* rgb) {
+    rgb[0] = uint8_t((y / 16) % 2 ? 255 : 0);
+    rgb[1] = uint8_t(y * 255 / 900);
+    rgb[2] = uint8_t(x * 255 / 1000);
+  });
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  const std::string arrow = std::to_string(640 - bar / 2) + " " + std::to_string(480 - bar - bar / 2);
+  ASSERT_EQ(Run("--fullscreen --fit 0 " + Picture("bands.jpg"),
+                "100 snapshot " + (dir / "a.png").string() + "\n200 click left " + arrow + "\n300 snapshot " +
+                    (dir / "b.png").string() + "\n400 key Escape\n"),
+            0);
+  const Image a = Snapshot("a.png"), b = Snapshot("b.png");
+  int moved = 0;
+  for (int y = 0; y + 10 < 480 - bar; ++y) moved += b.at(200, y) == a.at(200, y + 10);
+  EXPECT_EQ(moved, 480 - bar - 10);
+  EXPECT_NE(b.at(200, 8), a.at(200, 8));  // row 8 shows picture row 18, in the next band
 }
 
 TEST_P(VorlixView, UsageErrorsAndUnreadablePictures) {
