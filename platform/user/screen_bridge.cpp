@@ -1,12 +1,18 @@
-// Screen facts and presentation for the drawing code, until the window
-// manager and its screens provide them.
-#include "internal/bridge.h"
+// What the drawing code asks of the window manager: the screen's facts,
+// presenting what it drew, a palette change, and which window is in front.
+#include "user/window_manager.h"
 
 namespace vorlix {
 
-ScreenFacts ScreenGetFacts() { return ScreenFacts{1024, 768, 32}; }
-void ScreenFlush() {}
-void ScreenSystemPaletteChanged() {}
-bool WindowIsForeground(HWND) { return true; }
+ScreenFacts ScreenGetFacts() { return CurrentScreen().facts(); }
+
+void ScreenFlush() { PresentAll(); }
+
+void ScreenSystemPaletteChanged() { CurrentScreen().paletteChanged(); }
+
+bool WindowIsForeground(HWND window) {
+  HWND active = GetActiveWindow();
+  return active && TopLevelOf(window) == active;
+}
 
 }  // namespace vorlix

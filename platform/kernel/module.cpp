@@ -1,0 +1,107 @@
+// The module and its file: the running executable is the one module this
+// process has; "gdi32.dll" is the one library that can be looked up, and it
+// resolves to this platform's own drawing entry points (the view looks
+// SetLayout up at run time because older systems lack it).
+#include <unistd.h>
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "windows.h"
+
+// Weak so that a build without the drawing code still links; GetProcAddress
+// then finds nothing, which callers handle as a system without SetLayout.
+DWORD SetLayout(HDC dc, DWORD layout) __attribute__((weak));
+DWORD GetLayout(HDC dc) __attribute__((weak));
+
+namespace {
+
+// Any function pointer as the generic one GetProcAddress returns.
+template <typename F>
+FARPROC AsProc(F* function) {
+  return function ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function)) : nullptr;
+}
+
+// Distinct addresses serve as the handles of the two modules.
+char g_processModule;
+char g_drawingModule;
+
+HMODULE ProcessModule() { return reinterpret_cast<HMODULE>(&g_processModule); }
+HMODULE DrawingModule() { return reinterpret_cast<HMODULE>(&g_drawingModule); }
+
+constexpr DWORD kErrorModNotFound = 126;
+constexpr DWORD kErrorProcNotFound = 127;
+constexpr DWORD kErrorInsufficientBuffer = 122;
+constexpr DWORD kErrorInvalidHandle = 6;
+
+bool SameNameIgnoringCase(const char* a, const char* b) {
+  for (; *a && *b; ++a, ++b)
+    if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+  return *a == *b;
+}
+
+// "gdi32.dll", "gdi32" or a path ending in either.
+bool NamesDrawingLibrary(const char* name) {
+  const char* base = name;
+  for (const char* p = name; *p; ++p)
+    if (*p == '/' || *p == '\\') base = p + 1;
+  return SameNameIgnoringCase(base, "gdi32.dll") || SameNameIgnoringCase(base, "gdi32");
+}
+
+}  // namespace
+
+HMODULE GetModuleHandleA(LPCSTR moduleName) {
+  if (!moduleName) return ProcessModule();
+  if (NamesDrawingLibrary(moduleName)) return DrawingModule();
+  SetLastError(kErrorModNotFound);
+  return nullptr;
+}
+
+DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
+  if (module && module != ProcessModule()) {
+    SetLastError(kErrorInvalidHandle);
+    return 0;
+  }
+  std::string path(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || size_t(length) >= path.size()) return 0;
+  path.resize(size_t(length));
+  if (!fileName || size == 0) {
+    SetLastError(kErrorInsufficientBuffer);
+    return 0;
+  }
+  // A short buffer gets as much as fits, terminated, and the full size back.
+  if (path.size() >= size) {
+    std::memcpy(fileName, path.data(), size - 1);
+    fileName[size - 1] = '\0';
+    SetLastError(kErrorInsufficientBuffer);
+    return size;
+  }
+  std::memcpy(fileName, path.c_str(), path.size() + 1);
+  return DWORD(path.size());
+}
+
+HMODULE LoadLibraryA(LPCSTR fileName) {
+  if (fileName && NamesDrawingLibrary(fileName)) return DrawingModule();
+  SetLastError(kErrorModNotFound);
+  return nullptr;
+}
+
+FARPROC GetProcAddress(HMODULE module, LPCSTR procName) {
+  // Lookup by ordinal (a small integer in place of the name) finds nothing.
+  if (module == DrawingModule() && procName && reinterpret_cast<uintptr_t>(procName) > 0xFFFF) {
+    FARPROC found = nullptr;
+    if (std::strcmp(procName, "SetLayout") == 0) found = AsProc(&SetLayout);
+    if (std::strcmp(procName, "GetLayout") == 0) found = AsProc(&GetLayout);
+    if (found) return found;
+  }
+  SetLastError(kErrorProcNotFound);
+  return nullptr;
+}
+
+BOOL FreeLibrary(HMODULE module) {
+  if (module == DrawingModule()) return TRUE;
+  SetLastError(kErrorInvalidHandle);
+  return FALSE;
+}

@@ -1,0 +1,132 @@
+// Threads and waits. A thread handle is a shared record: the thread holds it
+// while it runs and the handle holds it until CloseHandle, so either may end
+// first. Handles are kept in a table and checked on every use, so a closed
+// or invented handle fails instead of touching freed memory.
+#include "kernel/threads.h"
+
+#include <pthread.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+#include "windows.h"
+
+namespace {
+
+constexpr DWORD kErrorInvalidHandle = 6;
+constexpr DWORD kStillActive = 259;
+constexpr DWORD kCreateSuspended = 0x4;
+
+struct ThreadRecord {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  DWORD exitCode = kStillActive;
+};
+
+std::atomic<int> g_running{0};
+std::mutex g_tableMutex;
+std::unordered_map<HANDLE, std::shared_ptr<ThreadRecord>> g_handles;
+uintptr_t g_nextHandle = 0x1000;
+
+std::shared_ptr<ThreadRecord> Find(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  auto it = g_handles.find(handle);
+  return it == g_handles.end() ? nullptr : it->second;
+}
+
+}  // namespace
+
+namespace vorlix {
+int RunningThreadCount() { return g_running.load(); }
+}  // namespace vorlix
+
+HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
+                    DWORD* threadId) {
+  // Suspended start is not offered: nothing here resumes threads.
+  if (!start || (flags & kCreateSuspended)) return nullptr;
+  auto record = std::make_shared<ThreadRecord>();
+  pthread_attr_t attributes;
+  pthread_attr_init(&attributes);
+  if (stackSize) pthread_attr_setstacksize(&attributes, stackSize < 65536 ? 65536 : stackSize);
+  struct Launch {
+    std::shared_ptr<ThreadRecord> record;
+    LPTHREAD_START_ROUTINE start;
+    LPVOID param;
+  };
+  auto* launch = new Launch{record, start, param};
+  g_running.fetch_add(1);
+  pthread_t thread;
+  int failed = pthread_create(
+      &thread, &attributes,
+      [](void* raw) -> void* {
+        std::unique_ptr<Launch> own(static_cast<Launch*>(raw));
+        DWORD code = own->start(own->param);
+        {
+          std::lock_guard<std::mutex> lock(own->record->mutex);
+          own->record->done = true;
+          own->record->exitCode = code;
+        }
+        own->record->finished.notify_all();
+        g_running.fetch_sub(1);
+        return nullptr;
+      },
+      launch);
+  pthread_attr_destroy(&attributes);
+  if (failed) {
+    g_running.fetch_sub(1);
+    delete launch;
+    return nullptr;
+  }
+  pthread_detach(thread);
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  HANDLE handle = reinterpret_cast<HANDLE>(g_nextHandle);
+  if (threadId) *threadId = DWORD(g_nextHandle >> 2);
+  g_nextHandle += 4;
+  g_handles.emplace(handle, record);
+  return handle;
+}
+
+DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
+  std::shared_ptr<ThreadRecord> record = Find(handle);
+  if (!record) {
+    SetLastError(kErrorInvalidHandle);
+    return WAIT_FAILED;
+  }
+  std::unique_lock<std::mutex> lock(record->mutex);
+  if (milliseconds == INFINITE) {
+    record->finished.wait(lock, [&] { return record->done; });
+    return WAIT_OBJECT_0;
+  }
+  bool done = record->finished.wait_for(lock, std::chrono::milliseconds(milliseconds), [&] { return record->done; });
+  return done ? WAIT_OBJECT_0 : WAIT_TIMEOUT;
+}
+
+BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
+  std::shared_ptr<ThreadRecord> record = Find(handle);
+  if (!record || !exitCode) {
+    SetLastError(kErrorInvalidHandle);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(record->mutex);
+  *exitCode = record->exitCode;
+  return TRUE;
+}
+
+BOOL CloseHandle(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  if (g_handles.erase(handle) == 0) {
+    SetLastError(kErrorInvalidHandle);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD GetCurrentThreadId() { return DWORD(syscall(SYS_gettid)); }

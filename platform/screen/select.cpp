@@ -1,0 +1,94 @@
+// Which screen this process shows its windows on. VORLIX_SCREEN chooses:
+// "virtual:WIDTHxHEIGHTxDEPTH" is the in-memory screen (with VORLIX_SCRIPT
+// and VORLIX_TRACE); anything else asks for the real desktop, which this
+// build falls back from to a default virtual screen, saying so once.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+#include "screen/screen.h"
+#include "screen/virtual/virtual_screen.h"
+
+namespace vorlix {
+
+namespace {
+
+std::mutex g_mutex;
+std::unique_ptr<Screen> g_screen;
+
+constexpr int kDefaultWidth = 1024, kDefaultHeight = 768, kDefaultDepth = 32;
+
+// Script and trace belong to the virtual screen made from the environment;
+// a script that cannot be read is a usage error, reported before anything runs.
+void ApplyScriptAndTrace(VirtualScreen& screen) {
+  if (const char* trace = std::getenv("VORLIX_TRACE"); trace && *trace && !screen.openTrace(trace)) {
+    std::fprintf(stderr, "vorlix: VORLIX_TRACE: cannot write %s\n", trace);
+    std::exit(2);
+  }
+  const char* script = std::getenv("VORLIX_SCRIPT");
+  if (!script || !*script) return;
+  std::ifstream in(script, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  std::string error;
+  if (!in || !screen.loadScript(text.str(), error)) {
+    std::fprintf(stderr, "vorlix: VORLIX_SCRIPT %s: %s\n", script, in ? error.c_str() : "cannot be read");
+    std::exit(2);
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<Screen> CreateScreenFromSetting(const char* setting) {
+  std::string text = setting ? setting : "";
+  int width = kDefaultWidth, height = kDefaultHeight, depth = kDefaultDepth;
+  if (text.rfind("virtual:", 0) == 0) {
+    if (!ParseScreenGeometry(text.substr(8), width, height, depth)) {
+      std::fprintf(stderr, "vorlix: VORLIX_SCREEN=%s is not virtual:WIDTHxHEIGHTxDEPTH (depth 8, 16, 24 or 32)\n",
+                   text.c_str());
+      std::exit(2);
+    }
+  } else if (text != "virtual") {
+    // The place for the real desktop's screen when this build has one.
+    std::fprintf(stderr, "vorlix: no desktop screen in this build; using the virtual screen %dx%dx%d\n", width,
+                 height, depth);
+  }
+  auto screen = std::make_unique<VirtualScreen>(width, height, depth);
+  ApplyScriptAndTrace(*screen);
+  return screen;
+}
+
+Screen& CurrentScreen() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (!g_screen) g_screen = CreateScreenFromSetting(std::getenv("VORLIX_SCREEN"));
+  return *g_screen;
+}
+
+void InstallScreen(std::unique_ptr<Screen> screen) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  g_screen = std::move(screen);
+}
+
+VirtualScreen* CurrentVirtualScreen() { return dynamic_cast<VirtualScreen*>(&CurrentScreen()); }
+
+VirtualScreen& UseVirtualScreen(int width, int height, int bitsPerPixel) {
+  auto screen = std::make_unique<VirtualScreen>(width, height, bitsPerPixel);
+  VirtualScreen& result = *screen;
+  InstallScreen(std::move(screen));
+  return result;
+}
+
+bool ParseScreenGeometry(const std::string& text, int& width, int& height, int& bitsPerPixel) {
+  int w = 0, h = 0, d = 0;
+  char tail = 0;
+  if (std::sscanf(text.c_str(), "%dx%dx%d%c", &w, &h, &d, &tail) != 3) return false;
+  if (w < 1 || h < 1 || w > 16384 || h > 16384) return false;
+  if (d != 8 && d != 16 && d != 24 && d != 32) return false;
+  width = w, height = h, bitsPerPixel = d;
+  return true;
+}
+
+}  // namespace vorlix
