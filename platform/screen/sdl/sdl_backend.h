@@ -42,6 +42,7 @@ class SdlScreen final : public Screen {
   ~SdlScreen() override;
 
   ScreenFacts facts() const override { return facts_; }
+  bool drawsFrames() const override { return true; }
 
   ScreenResult windowCreated(ScreenWindowId id, const ScreenWindowInfo& info, const Surface* surface) override;
   ScreenResult windowMoved(ScreenWindowId id, const RECT& rect, const Surface* surface) override;
@@ -67,7 +68,8 @@ class SdlScreen final : public Screen {
   SdlWindow* find(ScreenWindowId id);
   ScreenWindowId idOf(uint32_t sdlWindowId) const;
   void placeWindow(SdlWindow& w);
-  void refreshFrame(SdlWindow& w);
+  bool refreshFrame(SdlWindow& w);
+  void reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
   bool coversScreen(const RECT& rect, bool popup) const;
   // sdl_present.cpp
   ScreenResult presentRects(SdlWindow& w, const Region& dirty);
@@ -88,6 +90,7 @@ class SdlScreen final : public Screen {
   uint64_t startTicks_ = 0;
   uint32_t wakeEventType_ = 0;
   std::map<ScreenWindowId, SdlWindow> windows_;
+  std::vector<InputEvent> pending_;  // found outside waitInput, handed out by the next one
   bool cursorVisible_ = true;
   bool screenSaverActive_ = true;
   int lastMouseX_ = 0, lastMouseY_ = 0;  // client coordinates, for the wheel

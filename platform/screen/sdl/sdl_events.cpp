@@ -93,6 +93,11 @@ void SdlScreen::onWindowEvent(const SDL_WindowEvent& we, std::vector<InputEvent>
     }
     case SDL_WINDOWEVENT_EXPOSED:
       presentAll(*w);
+      reportGeometry(id, *w, events);
+      break;
+    case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+      reportGeometry(id, *w, events);
       break;
     default:
       break;

@@ -143,6 +143,8 @@ WaitResult SdlScreen::waitWithoutWindows(int64_t timeoutMs, bool wakeable) {
 WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<InputEvent>& events) {
   if (!open_ || windows_.empty()) return waitWithoutWindows(timeoutMs, wakeable);
   const size_t before = events.size();
+  events.insert(events.end(), pending_.begin(), pending_.end());
+  pending_.clear();
   const uint64_t start = SDL_GetTicks64();
   bool woken = false;
   auto take = [&](const SDL_Event& e) {

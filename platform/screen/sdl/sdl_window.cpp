@@ -49,11 +49,45 @@ void SdlScreen::placeWindow(SdlWindow& w) {
   w.clientHeight = ClientHeight(w);
 }
 
-// The desktop may only know the frame once the window is mapped.
-void SdlScreen::refreshFrame(SdlWindow& w) {
+// The desktop may only know the frame once the window is mapped, and may
+// change it at any time; true when it differs from what we had.
+bool SdlScreen::refreshFrame(SdlWindow& w) {
   FrameInsets frame;
-  if (!w.popup) SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom, &frame.right);
+  if (!w.popup && !w.fullScreen &&
+      SDL_GetWindowBordersSize(w.window, &frame.top, &frame.left, &frame.bottom, &frame.right) != 0)
+    frame = FrameInsets{};
+  bool changed = frame.left != w.frame.left || frame.top != w.frame.top || frame.right != w.frame.right ||
+                 frame.bottom != w.frame.bottom;
   w.frame = frame;
+  return changed;
+}
+
+static InputEvent MovedEvent(ScreenWindowId id, const SdlWindow& w) {
+  InputEvent e;
+  e.kind = InputEvent::Kind::moved;
+  e.window = id;
+  e.rect = w.rect;
+  e.frame = RECT{w.frame.left, w.frame.top, w.frame.right, w.frame.bottom};
+  return e;
+}
+
+// The desktop moved or sized the window (the user dragged it) or changed its
+// frame: the window manager's rectangle follows what is on the screen.
+void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
+  if (w.fullScreen) return;
+  bool frameChanged = refreshFrame(w);
+  int x = 0, y = 0, width = 0, height = 0;
+  SDL_GetWindowPosition(w.window, &x, &y);
+  SDL_GetWindowSize(w.window, &width, &height);
+  RECT rect{x - w.frame.left, y - w.frame.top, x + width + w.frame.right, y + height + w.frame.bottom};
+  bool moved = rect.left != w.rect.left || rect.top != w.rect.top || rect.right != w.rect.right ||
+               rect.bottom != w.rect.bottom;
+  if (!moved && !frameChanged) return;
+  w.rect = rect;
+  w.clientWidth = width, w.clientHeight = height;
+  InputEvent e = MovedEvent(id, w);
+  e.time = now();
+  events.push_back(e);
 }
 
 ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo& info, const Surface* surface) {
@@ -101,8 +135,14 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
   }
   SDL_ShowWindow(w->window);
   if (w->fullScreen) SDL_RaiseWindow(w->window);
-  refreshFrame(*w);
-  placeWindow(*w);
+  // Once the desktop has framed the window, its client shrinks by the frame
+  // inside the same rectangle, as on Win32; the window manager is told.
+  if (refreshFrame(*w)) {
+    placeWindow(*w);
+    InputEvent e = MovedEvent(id, *w);
+    e.time = now();
+    pending_.push_back(e);
+  }
   presentAll(*w);
   return ScreenResult::ok;
 }
