@@ -37,6 +37,12 @@ typedef struct tagBITMAP {
   LPVOID bmBits;
 } BITMAP;
 
+typedef struct tagLOGBRUSH {
+  UINT lbStyle;
+  COLORREF lbColor;
+  ULONG_PTR lbHatch;
+} LOGBRUSH;
+
 typedef struct tagPALETTEENTRY { BYTE peRed; BYTE peGreen; BYTE peBlue; BYTE peFlags; } PALETTEENTRY;
 typedef struct tagLOGPALETTE {
   WORD palVersion;
@@ -64,6 +70,7 @@ typedef struct tagLOGFONTA {
 
 // ---- constants --------------------------------------------------------------
 #define BI_RGB 0
+#define BI_BITFIELDS 3
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
@@ -86,6 +93,17 @@ typedef struct tagLOGFONTA {
 #define PC_RESERVED 0x01
 #define PC_EXPLICIT 0x02
 #define PC_NOCOLLAPSE 0x04
+
+#define BS_SOLID 0
+#define BS_NULL 1
+
+#define OBJ_PEN 1
+#define OBJ_BRUSH 2
+#define OBJ_DC 3
+#define OBJ_PAL 5
+#define OBJ_FONT 6
+#define OBJ_BITMAP 7
+#define OBJ_MEMDC 10
 
 #define OPAQUE 2
 #define TRANSPARENT 1
@@ -152,6 +170,7 @@ DWORD GetLayout(HDC dc);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 int GetObjectA(HANDLE object, int size, LPVOID buffer);
+DWORD GetObjectType(HGDIOBJ object);
 HBRUSH CreateSolidBrush(COLORREF colour);
 HGDIOBJ GetStockObject(int index);
 BOOL DeleteObject(HGDIOBJ object);
@@ -179,4 +198,8 @@ HFONT CreateFontIndirectA(const LOGFONTA* font);
 COLORREF SetTextColor(HDC dc, COLORREF colour);
 COLORREF SetBkColor(HDC dc, COLORREF colour);
 int SetBkMode(HDC dc, int mode);
+COLORREF GetTextColor(HDC dc);
+COLORREF GetBkColor(HDC dc);
+int GetBkMode(HDC dc);
 int DrawTextA(HDC dc, LPCSTR text, int length, RECT* rect, UINT format);
+BOOL GetTextExtentPoint32A(HDC dc, LPCSTR text, int length, SIZE* size);

@@ -1,0 +1,259 @@
+// Fonts. A face name is looked up through fontconfig together with
+// substitutes of the same kind, so the common Windows names land on
+// installed fonts built to the same metrics (Arial on Liberation Sans,
+// Times New Roman on Liberation Serif, Courier and Courier New on a
+// monospaced face, Verdana on DejaVu Sans). Bold and italic take the real
+// styles when the family has them and are synthesised otherwise.
+// Sizes follow the logical-font convention: a negative lfHeight is the
+// character height (the em) in pixels, a positive one the cell height
+// (ascent plus descent), 0 a default cell of 16 pixels.
+#include "gdi/font.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_SYNTHESIS_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+
+#include "internal/gdi_bridge.h"
+
+namespace vorlix {
+
+struct FontFace {
+  FT_Face face = nullptr;
+};
+
+namespace {
+
+std::mutex g_fontLock;  // FreeType's library and fontconfig are shared
+
+FT_Library Library() {
+  static FT_Library library = [] {
+    FT_Library l = nullptr;
+    if (FT_Init_FreeType(&l) != 0) l = nullptr;
+    return l;
+  }();
+  return library;
+}
+
+struct KindRule {
+  const char* names[8];
+  const char* substitutes[4];
+};
+
+// Windows face names and installed faces of the same design and metrics.
+const KindRule kKinds[] = {
+    {{"courier", "courier new", "lucida console", "consolas", "fixedsys", "terminal"},
+     {"Liberation Mono", "DejaVu Sans Mono", "monospace"}},
+    {{"arial", "helvetica", "ms sans serif", "microsoft sans serif", "tahoma", "segoe ui", "system", ""},
+     {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
+    {{"times new roman", "times", "ms serif", "georgia", "book antiqua", "garamond"},
+     {"Liberation Serif", "DejaVu Serif", "serif"}},
+    {{"verdana", "trebuchet ms", "lucida sans unicode"}, {"DejaVu Sans", "Liberation Sans", "sans-serif"}},
+};
+
+std::string Lower(const char* s) {
+  std::string out;
+  for (; *s; ++s) out.push_back(char(std::tolower(static_cast<unsigned char>(*s))));
+  return out;
+}
+
+const char* const* SubstitutesFor(const std::string& name, BYTE pitchAndFamily) {
+  for (const KindRule& rule : kKinds)
+    for (const char* n : rule.names)
+      if (n && name == n) return rule.substitutes;
+  static const char* const serif[] = {"Liberation Serif", "DejaVu Serif", "serif", nullptr};
+  static const char* const mono[] = {"Liberation Mono", "DejaVu Sans Mono", "monospace", nullptr};
+  static const char* const sans[] = {"Liberation Sans", "DejaVu Sans", "sans-serif", nullptr};
+  if ((pitchAndFamily & 0xF0) == FF_ROMAN) return serif;
+  if ((pitchAndFamily & 0xF0) == FF_MODERN || (pitchAndFamily & 3) == FIXED_PITCH) return mono;
+  return sans;
+}
+
+struct Resolved {
+  bool found = false;
+  std::string file, family;
+  int index = 0;
+  bool syntheticBold = false, syntheticItalic = false;
+};
+
+Resolved ResolveWithFontconfig(const LOGFONTA& lf) {
+  char name[LF_FACESIZE + 1] = {};
+  std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
+  bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+  Resolved out;
+  FcPattern* pattern = FcPatternCreate();
+  if (!pattern) return out;
+  if (name[0]) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
+  for (const char* const* s = SubstitutesFor(Lower(name), lf.lfPitchAndFamily); *s; ++s)
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(*s));
+  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  FcPatternDestroy(pattern);
+  if (!match) return out;
+  FcChar8* file = nullptr;
+  FcChar8* family = nullptr;
+  int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
+  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+    out.found = true;
+    out.file = reinterpret_cast<const char*>(file);
+    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+      out.family = reinterpret_cast<const char*>(family);
+    FcPatternGetInteger(match, FC_INDEX, 0, &index);
+    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
+    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    out.index = index;
+    out.syntheticBold = bold && weight < FC_WEIGHT_DEMIBOLD;
+    out.syntheticItalic = italic && slant == FC_SLANT_ROMAN;
+  }
+  FcPatternDestroy(match);
+  return out;
+}
+
+// Fontconfig answers are the same for the life of the process; keep them.
+Resolved Resolve(const LOGFONTA& lf) {
+  char name[LF_FACESIZE + 1] = {};
+  std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
+  std::string key = Lower(name) + '\n' + char('0' + (lf.lfWeight >= 600)) + char('0' + (lf.lfItalic != 0)) +
+                    char(lf.lfPitchAndFamily);
+  static std::map<std::string, Resolved>* cache = new std::map<std::string, Resolved>;
+  auto it = cache->find(key);
+  if (it != cache->end()) return it->second;
+  Resolved r = ResolveWithFontconfig(lf);
+  (*cache)[key] = r;
+  return r;
+}
+
+// The em in pixels for the logical height, from the face's Windows metrics.
+int EmPixels(FT_Face face, LONG height, int* ascentUnits, int* descentUnits) {
+  auto* os2 = static_cast<TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+  int ascent = os2 && os2->usWinAscent ? os2->usWinAscent : face->ascender;
+  int descent = os2 && os2->usWinDescent ? os2->usWinDescent : -face->descender;
+  if (ascent + descent <= 0) ascent = face->units_per_EM, descent = 0;
+  *ascentUnits = ascent, *descentUnits = descent;
+  long long cell = height > 0 ? height : 16;
+  long long em = height < 0 ? -(long long)height : (cell * face->units_per_EM + (ascent + descent) / 2) / (ascent + descent);
+  return int(std::clamp<long long>(em, 1, 1024));
+}
+
+bool Open(FontObject& font) {
+  Resolved r = Resolve(font.logical);
+  FT_Library library = Library();
+  if (!r.found || !library) return false;
+  auto face = std::unique_ptr<FontFace>(new (std::nothrow) FontFace);
+  if (!face || FT_New_Face(library, r.file.c_str(), r.index, &face->face) != 0) return false;
+  FT_Face f = face->face;
+  if (!FT_IS_SCALABLE(f)) {
+    FT_Done_Face(f);
+    return false;
+  }
+  int ascentUnits, descentUnits;
+  int em = EmPixels(f, font.logical.lfHeight, &ascentUnits, &descentUnits);
+  if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(em)) != 0) {
+    FT_Done_Face(f);
+    return false;
+  }
+  int upem = f->units_per_EM;
+  font.ascent = (ascentUnits * em + upem / 2) / upem;
+  font.descent = (descentUnits * em + upem / 2) / upem;
+  font.file = r.file;
+  font.family = r.family;
+  font.syntheticBold = r.syntheticBold;
+  font.syntheticItalic = r.syntheticItalic;
+  font.face = std::move(face);
+  return true;
+}
+
+}  // namespace
+
+FontObject::FontObject() { type = kType; }
+
+FontObject::~FontObject() {
+  if (face && face->face) {
+    std::lock_guard<std::mutex> guard(g_fontLock);
+    FT_Done_Face(face->face);
+  }
+}
+
+int FontObject::describe(int size, void* buffer) const {
+  if (!buffer) return int(sizeof(LOGFONTA));
+  if (size < int(sizeof(LOGFONTA))) return 0;
+  std::memcpy(buffer, &logical, sizeof logical);
+  return int(sizeof(LOGFONTA));
+}
+
+std::unique_ptr<GdiObject> MakeFont(const LOGFONTA& logical) {
+  auto font = std::unique_ptr<FontObject>(new (std::nothrow) FontObject);
+  if (!font) return nullptr;
+  font->logical = logical;
+  font->logical.lfFaceName[LF_FACESIZE - 1] = 0;
+  return font;
+}
+
+bool FontPrepare(FontObject& font) {
+  if (font.face) return true;
+  if (font.unusable) return false;
+  std::lock_guard<std::mutex> guard(g_fontLock);
+  if (!Open(font)) font.unusable = true;
+  return !font.unusable;
+}
+
+bool FontRender(FontObject& font, char32_t code, bool antialiased, GlyphImage* out) {
+  if (!FontPrepare(font)) return false;
+  FT_Face f = font.face->face;
+  FT_Int32 flags = FT_LOAD_DEFAULT | (antialiased ? FT_LOAD_TARGET_NORMAL : FT_LOAD_TARGET_MONO);
+  if (FT_Load_Char(f, code, flags) != 0) return false;
+  if (font.syntheticItalic) FT_GlyphSlot_Oblique(f->glyph);
+  if (font.syntheticBold) FT_GlyphSlot_Embolden(f->glyph);
+  if (FT_Render_Glyph(f->glyph, antialiased ? FT_RENDER_MODE_NORMAL : FT_RENDER_MODE_MONO) != 0) return false;
+  const FT_Bitmap& b = f->glyph->bitmap;
+  out->left = f->glyph->bitmap_left;
+  out->top = f->glyph->bitmap_top;
+  out->width = int(b.width);
+  out->rows = int(b.rows);
+  out->pitch = b.pitch;
+  out->buffer = b.buffer;
+  out->mono = b.pixel_mode == FT_PIXEL_MODE_MONO;
+  out->advance = int((f->glyph->advance.x + 32) >> 6);
+  return b.pixel_mode == FT_PIXEL_MODE_MONO || b.pixel_mode == FT_PIXEL_MODE_GRAY || b.width == 0;
+}
+
+FontObject::Extent FontExtent(FontObject& font, char32_t code, bool antialiased) {
+  uint64_t key = uint64_t(code) << 1 | (antialiased ? 1 : 0);
+  auto it = font.extents.find(key);
+  if (it != font.extents.end()) return it->second;
+  GlyphImage g;
+  FontObject::Extent e{0, 0};
+  if (FontRender(font, code, antialiased, &g)) e = FontObject::Extent{g.advance, g.width > 0 ? g.left + g.width : 0};
+  font.extents[key] = e;
+  return e;
+}
+
+bool GdiResolveFont(HFONT handle, GdiFaceInfo* info) {
+  FontObject* font = GdiGet<FontObject>(handle);
+  if (!font || !FontPrepare(*font)) return false;
+  info->file = font->file;
+  info->family = font->family;
+  info->syntheticBold = font->syntheticBold;
+  info->syntheticItalic = font->syntheticItalic;
+  return true;
+}
+
+}  // namespace vorlix
+
+HFONT CreateFontIndirectA(const LOGFONTA* logical) {
+  if (!logical) return nullptr;
+  return static_cast<HFONT>(vorlix::GdiAdd(vorlix::MakeFont(*logical)));
+}

@@ -1,0 +1,63 @@
+// The smoothing behind HALFTONE stretching: a separable filter that
+// averages areas when it reduces and interpolates linearly when it
+// enlarges, each axis on its own.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gdi/pixel_formats.h"
+#include "internal/surface.h"
+
+namespace vorlix {
+
+// For each output index of one axis: the source indices it reads and their
+// weights, which sum to 1 << kWeightBits.
+constexpr int kWeightBits = 14;
+struct FilterTaps {
+  std::vector<int> first;     // first source index, per output
+  std::vector<int> count;     // taps, per output
+  std::vector<int> weights;   // `maxTaps` per output
+  int maxTaps = 1;
+};
+// Outputs `from` .. `to` - 1 of `outputs` made from `inputs` source samples.
+void MakeFilterTaps(int inputs, int outputs, int from, int to, FilterTaps* taps);
+
+// Resamples `sourceRect` of `source` to an outputWidth x outputHeight picture
+// and hands out rows `rows.top` .. `rows.bottom` - 1, columns `rows.left` ..
+// `rows.right` - 1 of it, one row at a time, as 0x00RRGGBB colours.
+struct ResampleRequest {
+  const Surface* source;
+  PixelLayout layout;
+  RECT sourceRect;
+  int outputWidth, outputHeight;
+  RECT part;
+};
+template <class F>
+void Resample(const ResampleRequest& request, F&& emitRow);
+
+// Non-template core: fills `row` with output row `y` of the request's part.
+class Resampler {
+ public:
+  explicit Resampler(const ResampleRequest& request);
+  const uint32_t* row(int y);
+
+ private:
+  const uint16_t* filteredSourceRow(int sourceRow);
+  ResampleRequest request_;
+  FilterTaps across_, down_;
+  int fetchFrom_ = 0, fetchCount_ = 0;
+  std::vector<uint32_t> fetched_;
+  std::vector<uint16_t> ring_;   // horizontally filtered source rows, 3 channels, 8.8 fixed point
+  std::vector<int> ringRow_;
+  std::vector<uint32_t> acc_;
+  std::vector<uint32_t> out_;
+};
+
+template <class F>
+void Resample(const ResampleRequest& request, F&& emitRow) {
+  Resampler r(request);
+  for (int y = request.part.top; y < request.part.bottom; ++y) emitRow(y, r.row(y));
+}
+
+}  // namespace vorlix

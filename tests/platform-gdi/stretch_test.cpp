@@ -1,0 +1,223 @@
+// StretchDIBits: every source format onto every kind of destination,
+// bottom-up and top-down sources, the view's tile copy, source clipping,
+// nearest-neighbour scaling and HALFTONE smoothing.
+#include <memory>
+
+#include "support.h"
+
+using namespace gdi_test;
+
+namespace {
+
+const COLORREF kEight[] = {RGB(0, 0, 0),   RGB(255, 255, 255), RGB(255, 0, 0),   RGB(0, 255, 0),
+                           RGB(0, 0, 255), RGB(255, 255, 0),   RGB(0, 255, 255), RGB(255, 0, 255)};
+
+int PatternIndex(int x, int y, int colours) { return (x * 3 + y * 7) % colours; }
+
+// Pixel memory of a pattern in one format; row r of the picture (top-down)
+// sits where a bottom-up or top-down DIB keeps it.
+struct SourceDib {
+  SourceDib(int w, int h, int bits, bool bottomUp)
+      : width(w), height(h), colours(bits == 1 ? 2 : 8),
+        info(w, bottomUp ? h : -h, bits,
+             bits <= 8 ? std::vector<COLORREF>(kEight, kEight + (bits == 1 ? 2 : 8)) : std::vector<COLORREF>{}) {
+    size_t rowBytes = vorlix::DibRowBytes(w, bits);
+    pixels.assign(rowBytes * size_t(h), 0);
+    for (int y = 0; y < h; ++y) {
+      uint8_t* row = pixels.data() + size_t(bottomUp ? h - 1 - y : y) * rowBytes;
+      for (int x = 0; x < w; ++x) {
+        int i = PatternIndex(x, y, colours);
+        COLORREF c = kEight[i];
+        switch (bits) {
+          case 1: row[x / 8] = uint8_t(row[x / 8] | (i << (7 - x % 8))); break;
+          case 8: row[x] = uint8_t(i); break;
+          default: {
+            uint8_t* p = row + x * (bits / 8);
+            p[0] = GetBValue(c), p[1] = GetGValue(c), p[2] = GetRValue(c);
+          }
+        }
+      }
+    }
+  }
+  COLORREF at(int x, int y) const { return kEight[PatternIndex(x, y, colours)]; }
+  int width, height, colours;
+  Info info;
+  std::vector<uint8_t> pixels;
+};
+
+struct Dest {
+  const char* name;
+  int bits;
+  bool screen;
+};
+const Dest kDests[] = {{"dib24", 24, false}, {"dib32", 32, false}, {"dib8", 8, false},
+                       {"device8", 8, true},  {"screen16", 16, true}, {"screen32", 32, true}};
+
+struct Target {
+  std::unique_ptr<DibDc> dib;
+  std::unique_ptr<ScreenSurface> screen;
+  HDC dc() const { return dib ? dib->dc : screen->dc; }
+};
+Target Make(const Dest& d, int w, int h) {
+  Target t;
+  if (d.screen)
+    t.screen = std::make_unique<ScreenSurface>(w, h, d.bits);
+  else
+    t.dib = std::make_unique<DibDc>(w, h, d.bits, true, std::vector<COLORREF>(std::begin(kEight), std::end(kEight)));
+  return t;
+}
+
+}  // namespace
+
+TEST(StretchDIBits, CopiesEverySourceFormatOntoEveryDestination) {
+  vorlix::GdiResetSystemPalette();
+  for (int bits : {1, 8, 24, 32})
+    for (bool bottomUp : {true, false})
+      for (const Dest& d : kDests) {
+        SourceDib src(13, 6, bits, bottomUp);
+        Target dst = Make(d, 16, 9);
+        FillDc(dst.dc(), RECT{0, 0, 16, 9}, RGB(0, 0, 0));
+        int lines = StretchDIBits(dst.dc(), 2, 1, 13, 6, 0, 0, 13, 6, src.pixels.data(), src.info.get(),
+                                  DIB_RGB_COLORS, SRCCOPY);
+        EXPECT_EQ(lines, 6);
+        Image expected = Blank(16, 9, RGB(0, 0, 0));
+        for (int y = 0; y < 6; ++y)
+          for (int x = 0; x < 13; ++x) expected.at(x + 2, y + 1) = src.at(x, y);
+        EXPECT_TRUE(SameImage(expected, Capture(dst.dc(), 16, 9),
+                              "stretch-" + std::to_string(bits) + (bottomUp ? "-up-" : "-down-") + d.name));
+      }
+}
+
+// The view's tile copy: a bottom-up buffer 256 lines high whose top h lines
+// hold the tile; source y 256 - h counts from the bottom line.
+TEST(StretchDIBits, TileCopyTakesTheTopLinesOfABottomUpBuffer) {
+  for (int bits : {8, 24}) {
+    SourceDib buffer(256, 256, bits, true);
+    ScreenSurface screen(300, 120, 32);
+    FillDc(screen.dc, RECT{0, 0, 300, 120}, RGB(0, 0, 0));
+    const int x = 20, y = 10, w = 88, h = 44;
+    SetStretchBltMode(screen.dc, COLORONCOLOR);
+    StretchDIBits(screen.dc, x, y, w, h, 0, 256 - h, w, h, buffer.pixels.data(), buffer.info.get(), DIB_RGB_COLORS,
+                  SRCCOPY);
+    Image expected = Blank(300, 120, RGB(0, 0, 0));
+    for (int ty = 0; ty < h; ++ty)
+      for (int tx = 0; tx < w; ++tx) expected.at(x + tx, y + ty) = buffer.at(tx, ty);
+    EXPECT_TRUE(SameImage(expected, Capture(screen.dc, 300, 120), "tile-" + std::to_string(bits)));
+  }
+}
+
+TEST(StretchDIBits, SourceRectanglesCountRowsFromTheFirstRowInMemory) {
+  for (bool bottomUp : {true, false}) {
+    SourceDib src(10, 10, 24, bottomUp);
+    DibDc dst(4, 3, 24);
+    StretchDIBits(dst.dc, 0, 0, 4, 3, 2, 1, 4, 3, src.pixels.data(), src.info.get(), DIB_RGB_COLORS, SRCCOPY);
+    int top = bottomUp ? 10 - 1 - 3 : 1;  // bottom-up: rows 1..3 from the bottom are picture rows 6..8
+    Image expected = Blank(4, 3, 0);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 4; ++x) expected.at(x, y) = src.at(2 + x, top + y);
+    EXPECT_TRUE(SameImage(expected, Capture(dst.dc, 4, 3), bottomUp ? "rows-up" : "rows-down"));
+  }
+}
+
+TEST(StretchDIBits, DrawsNothingWhereTheSourceRectangleLeavesTheDib) {
+  struct Case {
+    const char* name;
+    int sx, sy;
+  } cases[] = {{"left", -3, 0}, {"right", 5, 0}, {"top", 0, -2}, {"bottom", 0, 4}};
+  for (const Case& c : cases) {
+    SourceDib src(8, 6, 24, false);
+    DibDc dst(8, 6, 32);
+    FillDc(dst.dc, RECT{0, 0, 8, 6}, RGB(0, 0, 0));
+    StretchDIBits(dst.dc, 0, 0, 8, 6, c.sx, c.sy, 8, 6, src.pixels.data(), src.info.get(), DIB_RGB_COLORS, SRCCOPY);
+    Image expected = Blank(8, 6, RGB(0, 0, 0));
+    for (int y = 0; y < 6; ++y)
+      for (int x = 0; x < 8; ++x) {
+        int px = x + c.sx, py = y + c.sy;
+        if (px >= 0 && px < 8 && py >= 0 && py < 6) expected.at(x, y) = src.at(px, py);
+      }
+    EXPECT_TRUE(SameImage(expected, Capture(dst.dc, 8, 6), std::string("source-clip-") + c.name));
+  }
+}
+
+// Destination pixel i samples source (i + 1/2) * source / destination.
+TEST(StretchDIBits, ColorOnColorTakesTheNearestPixel) {
+  struct Case {
+    int sw, sh, dw, dh;
+  } cases[] = {{3, 2, 6, 4}, {6, 4, 3, 2}, {5, 3, 7, 5}, {7, 5, 4, 2}};
+  for (const Case& c : cases) {
+    SourceDib src(c.sw, c.sh, 24, true);
+    DibDc dst(c.dw, c.dh, 24);
+    SetStretchBltMode(dst.dc, COLORONCOLOR);
+    StretchDIBits(dst.dc, 0, 0, c.dw, c.dh, 0, 0, c.sw, c.sh, src.pixels.data(), src.info.get(), DIB_RGB_COLORS,
+                  SRCCOPY);
+    Image expected = Blank(c.dw, c.dh, 0);
+    for (int y = 0; y < c.dh; ++y)
+      for (int x = 0; x < c.dw; ++x) expected.at(x, y) = src.at((2 * x + 1) * c.sw / (2 * c.dw), (2 * y + 1) * c.sh / (2 * c.dh));
+    EXPECT_TRUE(SameImage(expected, Capture(dst.dc, c.dw, c.dh),
+                          "nearest-" + std::to_string(c.sw) + "x" + std::to_string(c.sh) + "-to-" + std::to_string(c.dw)));
+  }
+}
+
+namespace {
+
+// A grey picture given as a function of position, in a 24-bit top-down DIB.
+struct GreyDib {
+  template <class F>
+  GreyDib(int w, int h, F grey) : width(w), height(h), info(w, -h, 24) {
+    size_t rowBytes = vorlix::DibRowBytes(w, 24);
+    pixels.assign(rowBytes * size_t(h), 0);
+    for (int y = 0; y < h; ++y)
+      for (int x = 0; x < w; ++x) {
+        uint8_t* p = pixels.data() + size_t(y) * rowBytes + size_t(x) * 3;
+        p[0] = p[1] = p[2] = uint8_t(grey(x, y));
+      }
+  }
+  void draw(HDC dc, int dw, int dh) {
+    SetStretchBltMode(dc, HALFTONE);
+    StretchDIBits(dc, 0, 0, dw, dh, 0, 0, width, height, pixels.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
+  }
+  int width, height;
+  Info info;
+  std::vector<uint8_t> pixels;
+};
+
+}  // namespace
+
+TEST(StretchDIBits, HalftoneAveragesAreasWhenReducing) {
+  GreyDib checker(40, 30, [](int x, int y) { return (x + y) % 2 ? 255 : 0; });
+  DibDc dst(20, 15, 24);
+  checker.draw(dst.dc, 20, 15);
+  EXPECT_TRUE(SameImage(Blank(20, 15, RGB(128, 128, 128)), Capture(dst.dc, 20, 15), "halftone-checker", 1));
+  // A third: each output covers 1.5 inputs, the fractional one weighing half.
+  GreyDib stripes(3, 1, [](int x, int) { return x == 1 ? 255 : 0; });
+  DibDc two(2, 1, 24);
+  stripes.draw(two.dc, 2, 1);
+  EXPECT_NEAR(GetRValue(GetPixel(two.dc, 0, 0)), 85, 1);
+  EXPECT_NEAR(GetRValue(GetPixel(two.dc, 1, 0)), 85, 1);
+}
+
+TEST(StretchDIBits, HalftoneInterpolatesWhenEnlarging) {
+  GreyDib ramp(2, 1, [](int x, int) { return x ? 200 : 0; });
+  DibDc dst(8, 1, 24);
+  ramp.draw(dst.dc, 8, 1);
+  // Outputs sample at (i + 1/2) / 4 - 1/2: 0 and 0 at the clamped edge, then 25, 75, 125, 175, then 200.
+  const int expected[8] = {0, 0, 25, 75, 125, 175, 200, 200};
+  for (int x = 0; x < 8; ++x) EXPECT_NEAR(GetRValue(GetPixel(dst.dc, x, 0)), expected[x], 1) << x;
+}
+
+TEST(StretchDIBits, HalftoneKeepsFlatColoursAndEqualSizesExact) {
+  GreyDib flat(37, 23, [](int, int) { return 77; });
+  for (auto [w, h] : {std::pair{11, 5}, std::pair{90, 41}, std::pair{37, 23}}) {
+    DibDc dst(w, h, 32);
+    flat.draw(dst.dc, w, h);
+    EXPECT_TRUE(SameImage(Blank(w, h, RGB(77, 77, 77)), Capture(dst.dc, w, h), "halftone-flat"));
+  }
+  SourceDib src(9, 7, 24, true);
+  DibDc same(9, 7, 24);
+  SetStretchBltMode(same.dc, HALFTONE);
+  StretchDIBits(same.dc, 0, 0, 9, 7, 0, 0, 9, 7, src.pixels.data(), src.info.get(), DIB_RGB_COLORS, SRCCOPY);
+  Image expected = Blank(9, 7, 0);
+  for (int y = 0; y < 7; ++y)
+    for (int x = 0; x < 9; ++x) expected.at(x, y) = src.at(x, y);
+  EXPECT_TRUE(SameImage(expected, Capture(same.dc, 9, 7), "halftone-same-size"));
+}
