@@ -18,9 +18,13 @@ void CopyArea(const Surface& from, PixelLayout fromLayout, Surface& to, PixelLay
               int shiftX, int shiftY) {
   RowConverter convert;
   MakeRowConverter(fromLayout, toLayout, ConverterChoice::Fastest, &convert);
+  // Rows go in the destination's memory order, which streams best.
+  bool upward = to.stride < 0;
   for (const RECT& r : area.rects())
-    for (int y = r.top; y < r.bottom; ++y)
+    for (int k = 0; k < r.bottom - r.top; ++k) {
+      int y = upward ? r.bottom - 1 - k : r.top + k;
       convert(from.row(y - shiftY), r.left - shiftX, to.row(y), r.left, r.right - r.left);
+    }
 }
 
 // A private copy of part of a surface, for moves within one surface.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -32,7 +33,12 @@ struct FontFace {
 
 namespace {
 
-std::mutex g_fontLock;  // FreeType's library and fontconfig are shared
+// FreeType's library and fontconfig are shared. Kept to the very end: fonts
+// deleted by static destructors still take it.
+std::mutex& FontLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
 
 FT_Library Library() {
   static FT_Library library = [] {
@@ -85,6 +91,9 @@ struct Resolved {
 };
 
 Resolved ResolveWithFontconfig(const LOGFONTA& lf) {
+  // Fontconfig keeps its configuration until told to let go; do so at exit.
+  static std::once_flag once;
+  std::call_once(once, [] { std::atexit([] { FcFini(); }); });
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
   bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
@@ -182,7 +191,7 @@ FontObject::FontObject() { type = kType; }
 
 FontObject::~FontObject() {
   if (face && face->face) {
-    std::lock_guard<std::mutex> guard(g_fontLock);
+    std::lock_guard<std::mutex> guard(FontLock());
     FT_Done_Face(face->face);
   }
 }
@@ -205,7 +214,7 @@ std::unique_ptr<GdiObject> MakeFont(const LOGFONTA& logical) {
 bool FontPrepare(FontObject& font) {
   if (font.face) return true;
   if (font.unusable) return false;
-  std::lock_guard<std::mutex> guard(g_fontLock);
+  std::lock_guard<std::mutex> guard(FontLock());
   if (!Open(font)) font.unusable = true;
   return !font.unusable;
 }

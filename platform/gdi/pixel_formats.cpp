@@ -6,6 +6,11 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define VORLIX_X86 1
+#endif
+
 namespace vorlix {
 namespace {
 
@@ -135,12 +140,19 @@ void Store32(uint8_t* row, int x, int n, const uint32_t* in, const ColourTable*)
   for (int i = 0; i < n; ++i) Put32(row + 4 * (x + i), in[i] & 0xFFFFFF);
 }
 void Fill32(uint8_t* row, int x, int n, uint32_t pixel) {
-  uint32_t* p = reinterpret_cast<uint32_t*>(row + 4 * size_t(x));
-  if (reinterpret_cast<uintptr_t>(p) % 4 == 0) {
-    std::fill_n(p, n, pixel);
-  } else {
-    for (int i = 0; i < n; ++i) Put32(row + 4 * (x + i), pixel);
+  uint8_t* p = row + 4 * size_t(x);
+  int i = 0;
+#ifdef VORLIX_X86
+  // Sixteen pixels a step in four 16-byte stores.
+  __m128i v = _mm_set1_epi32(int(pixel));
+  for (; i + 16 <= n; i += 16, p += 64) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 16), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 32), v);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p + 48), v);
   }
+#endif
+  for (; i < n; ++i, p += 4) Put32(p, pixel);
 }
 
 const FormatOps kOps[kPixelFormatCount] = {
@@ -182,11 +194,41 @@ void CopyBits(const RowConverter&, const uint8_t* from, int fromX, uint8_t* to, 
   for (int i = 0; i < n; ++i) SetBit(to, toX + i, Bit(from, fromX + i));
 }
 
-// 24-bit DIB onto a 32-bit surface: four pixels from three loaded words.
+#ifdef VORLIX_X86
+// Sixteen pixels from three 16-byte loads, spread by byte shuffles; reads
+// exactly the 48 bytes the pixels hold.
+__attribute__((target("ssse3"))) int Bgr24ToBgrx32Ssse3(const uint8_t* s, uint8_t* d, int n) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  int i = 0;
+  for (; i + 16 <= n; i += 16, s += 48, d += 64) {
+    __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+    __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
+    __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(a, spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
+  }
+  return i;
+}
+bool HasSsse3() {
+  static const bool has = __builtin_cpu_supports("ssse3");
+  return has;
+}
+#endif
+
+// 24-bit DIB onto a 32-bit surface: shuffles where the processor has them,
+// else four pixels from three loaded words.
 void Bgr24ToBgrx32(const RowConverter&, const uint8_t* from, int fromX, uint8_t* to, int toX, int n) {
   const uint8_t* s = from + 3 * size_t(fromX);
   uint8_t* d = to + 4 * size_t(toX);
   int i = 0;
+#ifdef VORLIX_X86
+  if (HasSsse3()) {
+    i = Bgr24ToBgrx32Ssse3(s, d, n);
+    s += 3 * size_t(i), d += 4 * size_t(i);
+  }
+#endif
   for (; i + 4 <= n; i += 4, s += 12, d += 16) {
     uint32_t a = Load32(s), b = Load32(s + 4), e = Load32(s + 8);
     Put32(d, a & 0xFFFFFF);

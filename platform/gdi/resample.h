@@ -23,9 +23,8 @@ struct FilterTaps {
 // Outputs `from` .. `to` - 1 of `outputs` made from `inputs` source samples.
 void MakeFilterTaps(int inputs, int outputs, int from, int to, FilterTaps* taps);
 
-// Resamples `sourceRect` of `source` to an outputWidth x outputHeight picture
-// and hands out rows `rows.top` .. `rows.bottom` - 1, columns `rows.left` ..
-// `rows.right` - 1 of it, one row at a time, as 0x00RRGGBB colours.
+// Resamples `sourceRect` of `source` to an outputWidth x outputHeight
+// picture, of which the rows and columns of `part` are wanted.
 struct ResampleRequest {
   const Surface* source;
   PixelLayout layout;
@@ -33,10 +32,9 @@ struct ResampleRequest {
   int outputWidth, outputHeight;
   RECT part;
 };
-template <class F>
-void Resample(const ResampleRequest& request, F&& emitRow);
 
-// Non-template core: fills `row` with output row `y` of the request's part.
+// Hands out the part's rows one at a time (y in output coordinates, in
+// rising order), as 0x00RRGGBB colours for the part's columns.
 class Resampler {
  public:
   explicit Resampler(const ResampleRequest& request);
@@ -53,11 +51,5 @@ class Resampler {
   std::vector<uint32_t> acc_;
   std::vector<uint32_t> out_;
 };
-
-template <class F>
-void Resample(const ResampleRequest& request, F&& emitRow) {
-  Resampler r(request);
-  for (int y = request.part.top; y < request.part.bottom; ++y) emitRow(y, r.row(y));
-}
 
 }  // namespace vorlix

@@ -69,7 +69,10 @@ void StretchNearest(const Stretch& s, const Region& area) {
     int n = r.right - r.left;
     int firstColumn = s.sourceRect.left + Sample(r.left - ox, sw, dw);
     int lastColumn = s.sourceRect.left + Sample(r.right - 1 - ox, sw, dw);
-    for (int y = r.top; y < r.bottom; ++y) {
+    // Rows go in the destination's memory order, which streams best.
+    bool upward = to.stride < 0;
+    for (int k = 0; k < r.bottom - r.top; ++k) {
+      int y = upward ? r.bottom - 1 - k : r.top + k;
       const uint8_t* src = s.source->row(s.sourceRect.top + Sample(y - oy, sh, dh));
       if (sw == dw) {  // rows are copied as they are
         convert(src, firstColumn, to.row(y), r.left, n);

@@ -149,7 +149,7 @@ TEST(BitBlt, OverlappingMovesWithinOneSurface) {
       for (int x = 0; x < 12; ++x) expected.at(x, y) = Pattern(x, y, 8);
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 6; ++x)
-        if (2 + c.dx + x >= 0) expected.at(2 + c.dx + x, 2 + c.dy + y) = Pattern(2 + x, 2 + y, 8);
+        if (2 + c.dx + x >= 0 && 2 + c.dy + y < 9) expected.at(2 + c.dx + x, 2 + c.dy + y) = Pattern(2 + x, 2 + y, 8);
     EXPECT_TRUE(SameImage(expected, Capture(d.dc, 12, 9), "move-" + std::to_string(c.dx) + "-" + std::to_string(c.dy)));
   }
 }

@@ -46,7 +46,7 @@ TEST_F(PaletteTest, StartsWithTheTwentyStaticColours) {
   EXPECT_EQ(Entry(e[249]), RGB(255, 0, 0));
   EXPECT_EQ(Entry(e[255]), RGB(255, 255, 255));
   for (int i = 10; i < 246; ++i) EXPECT_EQ(Entry(e[size_t(i)]), RGB(0, 0, 0)) << i;
-  PALETTEENTRY few[4];
+  PALETTEENTRY few[10];
   EXPECT_EQ(GetSystemPaletteEntries(screen.dc, 250, 10, few), 6u);
 }
 

@@ -139,6 +139,33 @@ TEST(StretchDIBits, DrawsNothingWhereTheSourceRectangleLeavesTheDib) {
   }
 }
 
+// Cut by the destination's edges, a stretched copy keeps every pixel where
+// the whole copy would have put it.
+TEST(StretchDIBits, ClipsAtEveryEdgeOfTheDestination) {
+  struct Case {
+    const char* name;
+    int x, y;
+  } cases[] = {{"left", -5, 1}, {"top", 1, -4}, {"right", 6, 1}, {"bottom", 1, 5}, {"corner", -7, -6}};
+  const int sw = 5, sh = 4, dw = 12, dh = 9;
+  for (const Case& c : cases)
+    for (int mode : {COLORONCOLOR, HALFTONE}) {
+      SourceDib src(sw, sh, 24, true);
+      DibDc whole(dw, dh, 24), cut(10, 8, 24);
+      SetStretchBltMode(whole.dc, mode);
+      SetStretchBltMode(cut.dc, mode);
+      FillDc(cut.dc, RECT{0, 0, 10, 8}, RGB(0, 0, 0));
+      StretchDIBits(whole.dc, 0, 0, dw, dh, 0, 0, sw, sh, src.pixels.data(), src.info.get(), DIB_RGB_COLORS, SRCCOPY);
+      StretchDIBits(cut.dc, c.x, c.y, dw, dh, 0, 0, sw, sh, src.pixels.data(), src.info.get(), DIB_RGB_COLORS, SRCCOPY);
+      Image expected = Blank(10, 8, RGB(0, 0, 0));
+      for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 10; ++x)
+          if (x - c.x >= 0 && x - c.x < dw && y - c.y >= 0 && y - c.y < dh)
+            expected.at(x, y) = GetPixel(whole.dc, x - c.x, y - c.y);
+      EXPECT_TRUE(SameImage(expected, Capture(cut.dc, 10, 8),
+                            std::string("dest-clip-") + c.name + (mode == HALFTONE ? "-halftone" : "-nearest")));
+    }
+}
+
 // Destination pixel i samples source (i + 1/2) * source / destination.
 TEST(StretchDIBits, ColorOnColorTakesTheNearestPixel) {
   struct Case {
