@@ -175,9 +175,15 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
 
 }  // namespace vorlix
 
-// libdbus, which SDL starts for the desktop's screen-saver inhibition, keeps
-// a little memory for the life of the process by design; the leak checker of
-// sanitizer builds is told so here, where SDL comes in.
+// Two libraries under SDL keep memory the leak checker of sanitizer builds
+// would report: libdbus (started for the desktop's screen-saver inhibition)
+// holds some for the life of the process by design, and libX11 loses a
+// little converting a title that is not ASCII (its frames cannot be unwound
+// quickly, so the whole library is named). Both are told here, where SDL
+// comes in.
 #if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libX11.so\n";
+}
 #endif
