@@ -33,7 +33,12 @@ struct FontFace {
 
 namespace {
 
-std::mutex g_fontLock;  // FreeType's library and fontconfig are shared
+// FreeType's library and fontconfig are shared. Kept to the very end: fonts
+// deleted by static destructors still take it.
+std::mutex& FontLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
 
 FT_Library Library() {
   static FT_Library library = [] {
@@ -186,7 +191,7 @@ FontObject::FontObject() { type = kType; }
 
 FontObject::~FontObject() {
   if (face && face->face) {
-    std::lock_guard<std::mutex> guard(g_fontLock);
+    std::lock_guard<std::mutex> guard(FontLock());
     FT_Done_Face(face->face);
   }
 }
@@ -209,7 +214,7 @@ std::unique_ptr<GdiObject> MakeFont(const LOGFONTA& logical) {
 bool FontPrepare(FontObject& font) {
   if (font.face) return true;
   if (font.unusable) return false;
-  std::lock_guard<std::mutex> guard(g_fontLock);
+  std::lock_guard<std::mutex> guard(FontLock());
   if (!Open(font)) font.unusable = true;
   return !font.unusable;
 }

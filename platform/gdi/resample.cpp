@@ -49,6 +49,27 @@ void LinearTaps(long long in, long long out, int i, int* first, int* count, int*
   weights[0] = kOne - frac, weights[1] = frac;
 }
 
+// One source row across: `in` holds the fetched colours as B, G, R, x
+// bytes. With a fixed tap count the loop unrolls; unused taps weigh 0 and
+// read the zero padding after the row.
+template <int Taps>
+void FilterAcross(const uint8_t* in, const FilterTaps& taps, int from, int width, uint16_t* out) {
+  constexpr int kShift = kWeightBits - 8;
+  for (int k = 0; k < width; ++k) {
+    const int* w = &taps.weights[size_t(k) * size_t(taps.maxTaps)];
+    const uint8_t* p = in + 4 * size_t(taps.first[size_t(k)] - from);
+    int n = Taps ? Taps : taps.count[size_t(k)];
+    uint32_t r = 0, g = 0, b = 0;
+    for (int t = 0; t < n; ++t) {
+      uint32_t weight = uint32_t(w[t]);
+      b += p[4 * t] * weight, g += p[4 * t + 1] * weight, r += p[4 * t + 2] * weight;
+    }
+    out[3 * k] = uint16_t((r + (1 << (kShift - 1))) >> kShift);
+    out[3 * k + 1] = uint16_t((g + (1 << (kShift - 1))) >> kShift);
+    out[3 * k + 2] = uint16_t((b + (1 << (kShift - 1))) >> kShift);
+  }
+}
+
 }  // namespace
 
 void MakeFilterTaps(int inputs, int outputs, int from, int to, FilterTaps* taps) {
@@ -78,7 +99,7 @@ Resampler::Resampler(const ResampleRequest& request) : request_(request) {
     for (int k = 0; k < width; ++k) end = std::max(end, across_.first[size_t(k)] + across_.count[size_t(k)]);
     fetchCount_ = end - fetchFrom_;
   }
-  fetched_.assign(size_t(fetchCount_), 0);
+  fetched_.assign(size_t(fetchCount_ + across_.maxTaps), 0);  // padding for unused taps
   int ringSize = 3;  // outputs read their rows in order; neighbours share at most two
   acc_.assign(size_t(width) * 3, 0);
   ring_.assign(size_t(ringSize) * size_t(width) * 3, 0);
@@ -96,18 +117,13 @@ const uint16_t* Resampler::filteredSourceRow(int sourceRow) {
   OpsOf(request_.layout.format)
       .fetch(src.row(request_.sourceRect.top + sourceRow), request_.sourceRect.left + fetchFrom_, fetchCount_,
              fetched_.data(), request_.layout.table);
-  for (int k = 0; k < width; ++k) {
-    const int* w = &across_.weights[size_t(k) * size_t(across_.maxTaps)];
-    const uint32_t* in = &fetched_[size_t(across_.first[size_t(k)] - fetchFrom_)];
-    uint32_t r = 0, g = 0, b = 0;
-    for (int t = 0; t < across_.count[size_t(k)]; ++t) {
-      uint32_t c = in[t], weight = uint32_t(w[t]);
-      r += ((c >> 16) & 0xFF) * weight, g += ((c >> 8) & 0xFF) * weight, b += (c & 0xFF) * weight;
-    }
-    constexpr int kShift = kWeightBits - 8;
-    filtered[3 * k] = uint16_t((r + (1 << (kShift - 1))) >> kShift);
-    filtered[3 * k + 1] = uint16_t((g + (1 << (kShift - 1))) >> kShift);
-    filtered[3 * k + 2] = uint16_t((b + (1 << (kShift - 1))) >> kShift);
+  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(fetched_.data());
+  switch (across_.maxTaps) {
+    case 2: FilterAcross<2>(bytes, across_, fetchFrom_, width, filtered); break;
+    case 3: FilterAcross<3>(bytes, across_, fetchFrom_, width, filtered); break;
+    case 4: FilterAcross<4>(bytes, across_, fetchFrom_, width, filtered); break;
+    case 5: FilterAcross<5>(bytes, across_, fetchFrom_, width, filtered); break;
+    default: FilterAcross<0>(bytes, across_, fetchFrom_, width, filtered); break;
   }
   return filtered;
 }
