@@ -3,6 +3,12 @@
 // view equally on both sides) and its size becomes the display size, which
 // the next change of picture takes as the old frame's size. The change is
 // shown at once; the animated change from the old frame builds on this.
+//
+// A view may hold a direct picture beside its frame. The display size then
+// names the frame, not the display map's tables; that is safe because
+// painting draws the frame whenever there is one, and the direct picture
+// reaches the screen again only through CBmpSetBitmap, which clears the
+// display size and lays the picture out anew.
 #include "transition/show_frame.h"
 
 #include "display/frame.h"

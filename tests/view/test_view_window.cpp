@@ -82,6 +82,24 @@ TEST_P(ViewWindow, OperationsWithoutAnObjectDoNothing) {
   Pump();
 }
 
+// A view whose object could not be allocated is a window without a record:
+// it shows nothing, ignores every operation and takes default processing.
+TEST_P(ViewWindow, ViewWithoutItsObjectShowsNothing) {
+  HWND bare = CreateWindowExA(0, "CBmp", "view", WS_CHILD | WS_VISIBLE, 0, 0, 200, 200, parent, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+  ASSERT_NE(bare, nullptr);
+  EXPECT_EQ(CBmpFromWindow(bare), nullptr);
+  Bitmap* picture = SolidPicture(100, 100, kRed);
+  CBmpSetBitmap(bare, picture, 0, 1);
+  CBmpSetCursorHideDelay(bare, 10);
+  SendMessageA(bare, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 5));
+  SendMessageA(bare, WM_VSCROLL, SB_LINEDOWN, 0);
+  Pump();
+  EXPECT_EQ(Pixel(50, 50), kBackground);  // the view underneath still shows through
+  DestroyWindow(bare);
+  ViewReleasePicture(picture);
+}
+
 TEST_P(ViewWindow, RenderModeTable) {
   const struct {
     int mode, enlarge;
