@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 #include <jpeglib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -187,13 +188,20 @@ void BM_ScaleJob4000To1920(benchmark::State& state) {
   std::free(picture);
 }
 
-BENCHMARK(BM_MemcpyScreen32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Repaint1080p32)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Repaint1080p8)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_JpegLoad12MP)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SetBitmap12MP)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleBitmap4000To1920)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleJob4000To1920)->Unit(benchmark::kMillisecond);
+// On a shared machine the fastest of several runs is the steadiest figure.
+double Fastest(const std::vector<double>& runs) { return *std::min_element(runs.begin(), runs.end()); }
+
+#define VIEW_BENCHMARK(name) \
+  BENCHMARK(name)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest)
+
+VIEW_BENCHMARK(BM_MemcpyScreen32);
+VIEW_BENCHMARK(BM_Repaint1080p32);
+VIEW_BENCHMARK(BM_Repaint1080p8);
+VIEW_BENCHMARK(BM_JpegLoad12MP);
+VIEW_BENCHMARK(BM_SetBitmap12MP);
+VIEW_BENCHMARK(BM_ScaleBitmap4000To1920);
+// The work runs on the worker thread: wall time is the measure.
+VIEW_BENCHMARK(BM_ScaleJob4000To1920);
 
 }  // namespace
 
