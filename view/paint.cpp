@@ -30,6 +30,7 @@ void FillSolid(HDC dc, const RECT& area, COLORREF colour) {
 // The whole frame at the scroll offset; the system clips it to the update region.
 void PaintFrame(CBmp* view, HDC dc) {
   const DisplayBitmap* frame = view->frame;
+  if (!frame->handle) return;  // no device bitmap could be made: nothing to show
   HDC windowDc = GetDC(view->hwnd);
   HDC memory = CreateCompatibleDC(windowDc);
   HGDIOBJ previous = SelectObject(memory, frame->handle);
