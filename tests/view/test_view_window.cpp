@@ -141,6 +141,19 @@ TEST_P(ViewWindow, BackgroundChangeRepaintsEverything) {
   EXPECT_EQ(Pixel(kWidth / 2, kHeight / 2), kBlue);
 }
 
+TEST_P(ViewWindow, GammaReachesTheMapAndTheFrameBuilder) {
+  CBmpSetGamma(view, 0.5);
+  EXPECT_FLOAT_EQ(object()->gamma, 0.5f);
+  EXPECT_EQ(object()->displayMap.gammaOn, 1);
+  CBmpSetBitmap(view, SolidPicture(800, 600, RGB(128, 128, 128)), 1, 1);
+  Pump();
+  if (GetParam() > 8) {
+    EXPECT_EQ(Pixel(400, 300), RGB(64, 64, 64));  // (128 / 255)^2 x 255 + 0.5
+  }
+  CBmpSetGamma(view, 1.0);
+  EXPECT_EQ(object()->displayMap.gammaOn, 0);
+}
+
 TEST_P(ViewWindow, PictureIsCentredWithBackgroundAround) {
   CBmpSetFitMode(view, FitLarger);
   CBmpSetBitmap(view, SolidPicture(400, 300, kRed), 1, 1);
