@@ -31,7 +31,8 @@ void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
   if (resetScroll) view->scrollX = view->scrollY = 0;
   const int32_t oldWidth = view->bitmap ? view->bitmap->width : 0;
   const int32_t oldHeight = view->bitmap ? view->bitmap->height : 0;
-  if ((view->state & VIEW_OWNS_BITMAP) && view->bitmap) {
+  // The same picture handed over again is kept, not released under the caller.
+  if ((view->state & VIEW_OWNS_BITMAP) && view->bitmap && view->bitmap != picture) {
     ViewReleasePicture(view->bitmap);
     view->bitmap = nullptr;
   }

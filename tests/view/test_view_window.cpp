@@ -210,6 +210,16 @@ TEST_P(ViewWindow, SameSizeReplacementInvalidatesOnlyTheImage) {
   EXPECT_EQ(Pixel(250, 300), kBackground);  // the old picture's area is background again
 }
 
+TEST_P(ViewWindow, SamePictureHandedOverAgainIsKept) {
+  Bitmap* picture = SolidPicture(400, 300, kRed);
+  CBmpSetBitmap(view, picture, 1, 1);
+  CBmpSetBitmap(view, picture, 1, 0);
+  Pump();
+  EXPECT_EQ(object()->bitmap, picture);
+  EXPECT_NE(picture->pixels, nullptr);
+  EXPECT_EQ(Pixel(400, 300), kRed);
+}
+
 TEST_P(ViewWindow, ClearingShowsOnlyTheBackground) {
   CBmpSetFitMode(view, FitZoom);
   CBmpSetBitmap(view, SolidPicture(1600, 1200, kRed), 1, 1);
