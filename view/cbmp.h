@@ -17,9 +17,9 @@
 #include <cstdint>
 #include <string>
 
+#include "display/display_map.h"
 #include "image/bitmap.h"
 #include "view/caption_style.h"
-#include "display/display_map.h"
 #include "windows.h"
 
 struct DisplayBitmap;

@@ -8,8 +8,8 @@
 #include <cstdio>
 #include <new>
 
-#include "view/layout.h"
 #include "image/scale.h"
+#include "view/layout.h"
 
 namespace {
 
