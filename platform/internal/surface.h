@@ -40,6 +40,7 @@ class ZeroedBytes {
   const uint8_t* data() const { return block_.get(); }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
+  uint8_t& operator[](size_t i) { return block_.get()[i]; }
   uint8_t* begin() { return data(); }
   uint8_t* end() { return data() + size_; }
 

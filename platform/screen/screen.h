@@ -44,6 +44,8 @@ struct InputEvent {
     buttonUp,    // button, x, y
     wheel,       // wheelDelta: 120 per notch, positive away from the user
     close,       // the user asked to close `window` (its frame's close box)
+    moved,       // the desktop moved or sized `window`, or changed its frame:
+                 // rect (screen coordinates, frame included) and frame
   };
   Kind kind = Kind::mouseMove;
   ScreenWindowId window = 0;
@@ -54,6 +56,8 @@ struct InputEvent {
   unsigned char character = 0;
   int wheelDelta = 0;
   uint64_t time = 0;  // the screen clock when it happened
+  RECT rect{0, 0, 0, 0};   // moved: the window's new rectangle
+  RECT frame{0, 0, 0, 0};  // moved: the thickness of each side of the desktop's frame
 };
 
 enum class WaitResult {
@@ -78,6 +82,10 @@ class Screen {
   // ---- facts ----
   // Size in pixels and bits per pixel (8 = a palette device).
   virtual ScreenFacts facts() const = 0;
+  // True when the desktop draws the frames and captions of framed windows
+  // itself (the window manager then draws none and learns their thickness
+  // from `moved` events); false when the window manager draws them.
+  virtual bool drawsFrames() const { return false; }
 
   // ---- top-level windows ----
   // A new top-level window drawing into `surface` (at the screen's depth, as

@@ -1,7 +1,7 @@
 // Which screen this process shows its windows on. VORLIX_SCREEN chooses:
 // "virtual:WIDTHxHEIGHTxDEPTH" is the in-memory screen (with VORLIX_SCRIPT
-// and VORLIX_TRACE); anything else asks for the real desktop, which this
-// build falls back from to a default virtual screen, saying so once.
+// and VORLIX_TRACE); anything else is the real desktop through SDL2
+// ("sdl:8" emulates a 256-colour palette display on it).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "screen/screen.h"
+#include "screen/sdl/sdl_screen.h"
 #include "screen/virtual/virtual_screen.h"
 
 namespace vorlix {
@@ -52,9 +53,11 @@ std::unique_ptr<Screen> CreateScreenFromSetting(const char* setting) {
       std::exit(2);
     }
   } else if (text != "virtual") {
-    // The place for the real desktop's screen when this build has one.
-    std::fprintf(stderr, "vorlix: no desktop screen in this build; using the virtual screen %dx%dx%d\n", width,
-                 height, depth);
+    bool named = text.empty() || text == "sdl" || text.rfind("sdl:", 0) == 0;
+    if (!named)
+      std::fprintf(stderr, "vorlix: VORLIX_SCREEN=%s is neither virtual:WIDTHxHEIGHTxDEPTH nor sdl[:8]; using the desktop\n",
+                   text.c_str());
+    return CreateSdlScreen(text.rfind("sdl:", 0) == 0 ? text.substr(4) : std::string());
   }
   auto screen = std::make_unique<VirtualScreen>(width, height, depth);
   ApplyScriptAndTrace(*screen);

@@ -5,7 +5,25 @@
 
 namespace vorlix {
 
+bool IsPopupWindow(const Window& w) {
+  return (w.style & WS_POPUP) && !(w.style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER));
+}
+
+// A desktop that draws frames itself leaves only the scroll bars to us; the
+// frame's sides are as thick as the desktop says.
+static Insets DesktopInsets(const Window& w) {
+  Insets in;
+  in.vertical = (w.style & WS_VSCROLL) != 0;
+  in.horizontal = (w.style & WS_HSCROLL) != 0;
+  in.left = w.desktopFrame.left;
+  in.top = w.desktopFrame.top;
+  in.right = w.desktopFrame.right + (in.vertical ? kScrollBarSize : 0);
+  in.bottom = w.desktopFrame.bottom + (in.horizontal ? kScrollBarSize : 0);
+  return in;
+}
+
 Insets NonClientInsets(const Window& w) {
+  if (!(w.style & WS_CHILD) && !IsPopupWindow(w) && CurrentScreen().drawsFrames()) return DesktopInsets(w);
   Insets in;
   if (w.style & WS_THICKFRAME) in.border = kThickFrame;
   else if (w.style & (WS_BORDER | WS_DLGFRAME)) in.border = 1;

@@ -278,6 +278,10 @@ bool RouteInput(const InputEvent& event, MSG& out) {
           return true;
         }
       return false;
+    case Kind::moved:
+      for (const WindowRef& w : AllWindows())
+        if (w->id == event.window && !(w->style & WS_CHILD)) ApplyDesktopMove(w->handle, event.rect, event.frame);
+      return false;
     case Kind::buttonDown:
     case Kind::buttonUp:
       // A press somewhere else first moves the pointer there, as a real mouse would.

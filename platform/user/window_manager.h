@@ -79,6 +79,7 @@ struct Window {
   int beginPaints = 0;  // BeginPaint calls so far, to see whether a WM_PAINT validated
   ScrollBar vertical, horizontal;
   std::shared_ptr<Surface> surface;  // top-level windows only
+  RECT desktopFrame{0, 0, 0, 0};     // thickness of the frame a desktop draws around it
   std::shared_ptr<MessageQueue> queue;
 };
 
@@ -110,6 +111,8 @@ constexpr int kScrollBarSize = 17;
 constexpr int kCaptionHeight = 20;
 constexpr int kThickFrame = 4;
 Insets NonClientInsets(const Window& w);
+bool IsPopupWindow(const Window& w);                 // top-level without any frame
+void ApplyDesktopMove(HWND window, const RECT& rect, const RECT& frame);
 RECT ClientRectInWindow(const Window& w);           // window coordinates
 POINT WindowOriginOnSurface(const Window& w);        // where the window's (0,0) is on its top-level surface
 POINT ClientOriginOnSurface(const Window& w);

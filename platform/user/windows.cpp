@@ -54,7 +54,7 @@ ScreenWindowInfo InfoOf(const Window& w) {
   ScreenWindowInfo info;
   info.rect = w.rect;
   info.visible = w.visible;
-  info.popup = (w.style & WS_POPUP) && !(w.style & (WS_CAPTION | WS_THICKFRAME | WS_BORDER));
+  info.popup = IsPopupWindow(w);
   info.title = w.title;
   return info;
 }
@@ -144,7 +144,13 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   RegisterWindow(w);
   HWND handle = w->handle;
   if (parentWindow && (style & WS_CHILD)) parentWindow->children.push_back(handle);
-  if (!(style & WS_CHILD)) CurrentScreen().windowCreated(w->id, InfoOf(*w), w->surface.get());
+  // A screen that cannot show the window (no display) fails the creation,
+  // so that the program ends as it does on any failed CreateWindowExA.
+  if (!(style & WS_CHILD) && CurrentScreen().windowCreated(w->id, InfoOf(*w), w->surface.get()) != ScreenResult::ok) {
+    UnregisterWindow(handle);
+    SetLastError(kErrorNotEnoughMemory);
+    return nullptr;
+  }
 
   CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, LONG(style), windowName, className, exStyle};
   if (!Send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||
@@ -187,21 +193,26 @@ HWND GetParent(HWND window) {
   return w && FindWindow(w->parent) ? w->parent : nullptr;
 }
 
-BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
-  WindowRef w = FindWindow(window);
-  if (!w) return FALSE;
-  RECT old = w->rect;
+namespace vorlix {
+
+// Moves and sizes `w` to `rect`; a move made by the desktop also brings the
+// thickness of the frame it draws, which changes where the client lies.
+static bool Relocate(const WindowRef& w, const RECT& rect, bool repaint, const RECT* desktopFrame) {
+  HWND window = w->handle;
+  RECT old = w->rect, oldFrame = w->desktopFrame;
   SIZE oldClient = ClientSize(*w);
   POINT oldOrigin = ClientOriginInParent(*w);
-  w->rect = RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)};
-  bool resized = (old.right - old.left) != (w->rect.right - w->rect.left) ||
-                 (old.bottom - old.top) != (w->rect.bottom - w->rect.top);
+  w->rect = rect;
+  if (desktopFrame) w->desktopFrame = *desktopFrame;
+  int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  bool resized = (old.right - old.left) != width || (old.bottom - old.top) != height;
   if (!(w->style & WS_CHILD)) {
     if (resized) {
       std::shared_ptr<Surface> fresh = MakeSurface(width, height);
       if (!fresh) {
         w->rect = old;
-        return FALSE;
+        w->desktopFrame = oldFrame;
+        return false;
       }
       CopyOverlap(*w->surface, *fresh);
       w->surface = fresh;
@@ -217,7 +228,23 @@ BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) 
   if (origin.x != oldOrigin.x || origin.y != oldOrigin.y) Send(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
   if (client.cx != oldClient.cx || client.cy != oldClient.cy)
     Send(window, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.cx, client.cy));
-  return TRUE;
+  return true;
+}
+
+void ApplyDesktopMove(HWND window, const RECT& rect, const RECT& frame) {
+  WindowRef w = FindWindow(window);
+  if (!w || (w->style & WS_CHILD)) return;
+  const RECT& f = w->desktopFrame;
+  bool frameChanged = f.left != frame.left || f.top != frame.top || f.right != frame.right || f.bottom != frame.bottom;
+  Relocate(w, rect, frameChanged, &frame);
+}
+
+}  // namespace vorlix
+
+BOOL MoveWindow(HWND window, int x, int y, int width, int height, BOOL repaint) {
+  WindowRef w = FindWindow(window);
+  if (!w) return FALSE;
+  return Relocate(w, RECT{x, y, x + std::max(width, 0), y + std::max(height, 0)}, repaint, nullptr) ? TRUE : FALSE;
 }
 
 BOOL ShowWindow(HWND window, int command) {

@@ -1,0 +1,133 @@
+// Presenting: the dirty rectangles of a window's surface are copied into the
+// SDL window's framebuffer and only those rectangles are sent to the display
+// (SDL_UpdateWindowSurfaceRects; shared memory on X11). One row routine per
+// source depth:
+//   - 32 bits into an x-R-G-B framebuffer: the layouts match, a row memcpy
+//     (the usual case on X11 and Wayland);
+//   - 8 bits (the emulated palette display, and 8-bit windows): a lookup
+//     through the system palette, mapped once per present to the
+//     framebuffer's pixel format;
+//   - anything else: SDL_ConvertPixels, the general path.
+// The surface's non-client part, if any, is the desktop's frame and is not
+// shown: the framebuffer starts at the client's top-left corner.
+#include <cstring>
+
+#include "internal/bridge.h"
+#include "screen/sdl/sdl_backend.h"
+
+namespace vorlix {
+
+namespace {
+
+// More rectangles than this go to the display as their bounding box: one
+// large upload costs less than many small round trips.
+constexpr size_t kMostUpdateRects = 32;
+
+Uint32 SdlFormatOf(const Surface& s) {
+  switch (s.bitsPerPixel) {
+    case 16: return SDL_PIXELFORMAT_RGB565;
+    case 24: return SDL_PIXELFORMAT_BGR24;  // bytes B, G, R
+    default: return SDL_PIXELFORMAT_RGB888;  // bytes B, G, R, x
+  }
+}
+
+bool IsXrgb(Uint32 format) { return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888; }
+
+// The 256 colours of an 8-bit surface as framebuffer pixels.
+void BuildLookup(const Surface& s, const SDL_PixelFormat* format, Uint32 lookup[256]) {
+  const PALETTEENTRY* system = SystemPaletteEntries();
+  for (int i = 0; i < 256; ++i) {
+    if (s.devicePalette || s.colours.empty()) {
+      lookup[i] = SDL_MapRGB(format, system[i].peRed, system[i].peGreen, system[i].peBlue);
+    } else {
+      const RGBQUAD& q = s.colours[size_t(i) < s.colours.size() ? size_t(i) : 0];
+      lookup[i] = SDL_MapRGB(format, q.rgbRed, q.rgbGreen, q.rgbBlue);
+    }
+  }
+}
+
+struct RowCopy {
+  const Surface& source;
+  SDL_Surface* target;
+  Uint32 lookup[256];
+  std::vector<Uint32> scratch;  // one row of x-R-G-B for 8-bit into other formats
+};
+
+void CopyRow(RowCopy& c, int y, int x0, int x1, int targetX, int targetY) {
+  const uint8_t* from = c.source.row(y);
+  uint8_t* to = static_cast<uint8_t*>(c.target->pixels) + ptrdiff_t(targetY) * c.target->pitch;
+  const Uint32 format = c.target->format->format;
+  const int count = x1 - x0;
+  if (c.source.bitsPerPixel == 32 && IsXrgb(format)) {
+    std::memcpy(to + 4 * targetX, from + 4 * x0, size_t(count) * 4);
+  } else if (c.source.bitsPerPixel == 8 && c.target->format->BytesPerPixel == 4) {
+    Uint32* out = reinterpret_cast<Uint32*>(to) + targetX;
+    for (int i = 0; i < count; ++i) out[i] = c.lookup[from[x0 + i]];
+  } else if (c.source.bitsPerPixel == 8) {
+    c.scratch.resize(size_t(count));
+    for (int i = 0; i < count; ++i) c.scratch[size_t(i)] = c.lookup[from[x0 + i]];
+    SDL_ConvertPixels(count, 1, SDL_PIXELFORMAT_RGB888, c.scratch.data(), count * 4, format,
+                      to + targetX * c.target->format->BytesPerPixel, c.target->pitch);
+  } else if (c.source.bitsPerPixel >= 16) {
+    const int bytes = c.source.bitsPerPixel / 8;
+    SDL_ConvertPixels(count, 1, SdlFormatOf(c.source), from + x0 * bytes, count * bytes, format,
+                      to + targetX * c.target->format->BytesPerPixel, c.target->pitch);
+  }
+}
+
+}  // namespace
+
+ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
+  if (!w.surface || !w.surface->top) return ScreenResult::ok;
+  SDL_Surface* target = SDL_GetWindowSurface(w.window);
+  if (!target) return ScreenResult::failed;
+  const Surface& s = *w.surface;
+  // The framebuffer shows the client part of the surface.
+  const int originX = w.fullScreen ? 0 : w.frame.left, originY = w.fullScreen ? 0 : w.frame.top;
+  Region area = dirty;
+  area.intersect(s.bounds());
+  area.intersect(RECT{originX, originY, originX + target->w, originY + target->h});
+  if (area.empty()) return ScreenResult::ok;
+
+  RowCopy copy{s, target, {}, {}};
+  // A format SDL needs to build the lookup table; 8-bit into 4-byte pixels
+  // uses the framebuffer's own format, the rest goes through x-R-G-B.
+  SDL_PixelFormat* xrgb = nullptr;
+  if (s.bitsPerPixel == 8) {
+    xrgb = target->format->BytesPerPixel == 4 ? nullptr : SDL_AllocFormat(SDL_PIXELFORMAT_RGB888);
+    BuildLookup(s, xrgb ? xrgb : target->format, copy.lookup);
+  }
+  if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
+  std::vector<SDL_Rect> rects;
+  for (const RECT& r : area.rects()) {
+    for (int y = r.top; y < r.bottom; ++y) CopyRow(copy, y, r.left, r.right, r.left - originX, y - originY);
+    rects.push_back(SDL_Rect{r.left - originX, r.top - originY, r.right - r.left, r.bottom - r.top});
+  }
+  if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
+  if (xrgb) SDL_FreeFormat(xrgb);
+  if (rects.size() > kMostUpdateRects) {
+    RECT b = area.bounds();
+    rects.assign(1, SDL_Rect{b.left - originX, b.top - originY, b.right - b.left, b.bottom - b.top});
+  }
+  return SDL_UpdateWindowSurfaceRects(w.window, rects.data(), int(rects.size())) == 0 ? ScreenResult::ok
+                                                                                        : ScreenResult::failed;
+}
+
+void SdlScreen::presentAll(SdlWindow& w) {
+  if (w.surface) presentRects(w, Region(w.surface->bounds()));
+}
+
+ScreenResult SdlScreen::present(ScreenWindowId id, const Region& dirty) {
+  SdlWindow* w = find(id);
+  if (!w) return ScreenResult::unknownWindow;
+  if (!w->visible) return ScreenResult::ok;
+  return presentRects(*w, dirty);
+}
+
+void SdlScreen::paletteChanged() {
+  if (facts_.bitsPerPixel != 8) return;
+  for (auto& [id, w] : windows_)
+    if (w.visible) presentAll(w);
+}
+
+}  // namespace vorlix

@@ -1,0 +1,189 @@
+// The SDL screen's life, facts, clock and waiting. SDL's video subsystem is
+// started when the screen is made; when it cannot be (no X11 or Wayland
+// display), the screen stays usable but closed: one clear line on stderr,
+// every window creation fails, so a program ends the way it does when
+// CreateWindowExA fails, instead of hanging or crashing.
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <thread>
+
+#include "screen/sdl/sdl_backend.h"
+#include "screen/sdl/sdl_screen.h"
+
+namespace vorlix {
+
+namespace {
+
+// Hints that make SDL behave as a Win32 desktop does, set before SDL starts.
+void SetDesktopHints() {
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");           // Ctrl+C ends the process as usual
+  SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");      // only SPI_SETSCREENSAVEACTIVE inhibits it
+  SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0"); // a full-screen show stays up
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");     // the first click is delivered
+  SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
+  // The window's framebuffer is the server's shared memory, written by rows;
+  // SDL's alternative, a texture drawn through OpenGL, starts a GL context
+  // per window and is slower on software GL.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Only a desktop counts as a display: SDL would otherwise fall back to its
+// invisible offscreen driver. SDL_VIDEODRIVER in the environment still
+// chooses any driver (the benchmarks use the offscreen one without X).
+bool IsDesktopDriver(const char* name) {
+  if (std::getenv("SDL_VIDEODRIVER")) return true;
+  return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+uint64_t SteadyMilliseconds() {
+  using namespace std::chrono;
+  return uint64_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+}
+
+// Starts SDL's video on a desktop. An X server that has just let a client go
+// may refuse the next one for a moment (Xvfb under load does), so a named
+// display gets a few tries 20 ms apart; a missing one still fails at once.
+bool StartVideo(std::string& why) {
+  const char* display = std::getenv("DISPLAY");
+  const int tries = display && *display ? 5 : 1;
+  for (int attempt = 0; attempt < tries; ++attempt) {
+    if (attempt > 0) SDL_Delay(20);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      why = SDL_GetError();
+      continue;
+    }
+    if (IsDesktopDriver(SDL_GetCurrentVideoDriver())) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    why = "no X11 or Wayland desktop";
+  }
+  return false;
+}
+
+}  // namespace
+
+std::unique_ptr<Screen> CreateSdlScreen(const std::string& options) {
+  return std::make_unique<SdlScreen>(options);
+}
+
+SdlScreen::SdlScreen(const std::string& options) {
+  startTicks_ = SteadyMilliseconds();
+  bool emulate8 = options == "8";
+  if (!options.empty() && !emulate8)
+    std::fprintf(stderr, "vorlix: unknown SDL screen option \"%s\" (known: sdl:8); using the desktop's depth\n",
+                 options.c_str());
+  SetDesktopHints();
+  std::string why;
+  if (!StartVideo(why)) {
+    std::fprintf(stderr,
+                 "vorlix: cannot open a display to show windows on (%s); "
+                 "set VORLIX_SCREEN=virtual:1024x768x32 to run without one\n",
+                 why.c_str());
+    return;
+  }
+  SDL_DisplayMode mode{};
+  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+    std::fprintf(stderr, "vorlix: the display reports no usable size (%s)\n", SDL_GetError());
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return;
+  }
+  open_ = true;
+  // Surfaces are kept as 32-bit B, G, R, x whatever the desktop's visual is:
+  // that is the window framebuffer's own layout on X11 and Wayland, so a
+  // present is a plain row copy.
+  facts_ = ScreenFacts{mode.w, mode.h, emulate8 ? 8 : 32};
+  wakeEventType_ = SDL_RegisterEvents(1);
+  startTicks_ = SDL_GetTicks64();
+}
+
+SdlScreen::~SdlScreen() {
+  if (!open_) return;
+  for (auto& [id, w] : windows_) SDL_DestroyWindow(w.window);
+  windows_.clear();
+  if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
+  SDL_EnableScreenSaver();
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+uint64_t SdlScreen::now() const {
+  return (open_ ? SDL_GetTicks64() : SteadyMilliseconds()) - startTicks_;
+}
+
+void SdlScreen::sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+void SdlScreen::wake() {
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wakePending_ = true;
+  }
+  wakeSignal_.notify_all();
+  // SDL's queue is thread-safe, and a pushed event ends SDL_WaitEventTimeout.
+  if (open_ && wakeEventType_ != uint32_t(-1)) {
+    SDL_Event e{};
+    e.type = wakeEventType_;
+    SDL_PushEvent(&e);
+  }
+}
+
+// With no window there is no input to wait for: only time and wake().
+WaitResult SdlScreen::waitWithoutWindows(int64_t timeoutMs, bool wakeable) {
+  if (timeoutMs < 0 && !wakeable) return WaitResult::idle;
+  std::unique_lock<std::mutex> lock(wakeMutex_);
+  if (timeoutMs < 0)
+    wakeSignal_.wait(lock, [this] { return wakePending_; });
+  else
+    wakeSignal_.wait_for(lock, std::chrono::milliseconds(timeoutMs), [this] { return wakePending_; });
+  wakePending_ = false;
+  if (open_ && wakeEventType_ != uint32_t(-1)) SDL_FlushEvent(wakeEventType_);
+  return WaitResult::timeout;
+}
+
+WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<InputEvent>& events) {
+  if (!open_ || windows_.empty()) return waitWithoutWindows(timeoutMs, wakeable);
+  const size_t before = events.size();
+  events.insert(events.end(), pending_.begin(), pending_.end());
+  pending_.clear();
+  const uint64_t start = SDL_GetTicks64();
+  bool woken = false;
+  auto take = [&](const SDL_Event& e) {
+    if (e.type == wakeEventType_) woken = true;
+    else translate(e, events);
+  };
+  for (;;) {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) take(e);
+    if (events.size() > before) break;
+    if (woken) break;
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      uint64_t elapsed = SDL_GetTicks64() - start;
+      if (elapsed >= uint64_t(timeoutMs)) break;
+      wait = int(std::min<uint64_t>(uint64_t(timeoutMs) - elapsed, INT_MAX));
+    }
+    // Events SDL handles for us (exposure, focus) wake this too; the loop
+    // then goes on waiting for the rest of the time.
+    if (SDL_WaitEventTimeout(&e, wait)) take(e);
+  }
+  {
+    std::lock_guard<std::mutex> lock(wakeMutex_);
+    wakePending_ = false;
+  }
+  return events.size() > before ? WaitResult::input : WaitResult::timeout;
+}
+
+}  // namespace vorlix
+
+// Two libraries under SDL keep memory the leak checker of sanitizer builds
+// would report: libdbus (started for the desktop's screen-saver inhibition)
+// holds some for the life of the process by design, and libX11 loses a
+// little converting a title that is not ASCII (its frames cannot be unwound
+// quickly, so the whole library is named). Both are told here, where SDL
+// comes in.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libdbus-1.so\n"
+         "leak:libX11.so\n";
+}
+#endif

@@ -1,0 +1,39 @@
+// What a person at the X server would see, for the real-screen tests: the
+// pixels on the root window, the pointer's current image, and input sent
+// through xdotool. The tests name the server by VORLIX_TEST_DISPLAY and skip
+// when it is unset.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace vorlix::test {
+
+// The display the tests run on, or empty when there is none.
+std::string TestDisplay();
+
+class XProbe {
+ public:
+  explicit XProbe(const std::string& display);
+  ~XProbe();
+  XProbe(const XProbe&) = delete;
+  XProbe& operator=(const XProbe&) = delete;
+
+  bool ok() const { return display_ != nullptr; }
+  int width() const;
+  int height() const;
+  // The colour at (x, y) of the screen as 0x00RRGGBB.
+  uint32_t pixel(int x, int y) const;
+  // The screen's pixels as 0x00RRGGBB, row by row, from (x, y).
+  bool capture(int x, int y, int width, int height, uint32_t* out) const;
+  // True when the pointer currently shows no visible pixel.
+  bool cursorBlank() const;
+
+ private:
+  void* display_ = nullptr;
+};
+
+// Runs xdotool with `arguments` on the test display; true on success.
+bool XdoTool(const std::string& arguments);
+
+}  // namespace vorlix::test
