@@ -15,8 +15,11 @@ void SlideFromTopStep(TransitionFrame* f, int p) {
   const int previousTop = q * travelEnd / 99 - f->h;
   const int screenWidth = EffectScreenWidth(f);
   if (top > f->y) {
-    if (previousTop < f->y) EffectCopy(f, f->x, f->y, f->w, f->h, 0, 0);
     EffectFill(f, 0, previousTop + f->h, screenWidth, top + f->h);
+    if (previousTop < f->y) {
+      EffectFill(f, f->x, previousTop, f->x + f->w, f->y);
+      EffectCopy(f, f->x, f->y, f->w, f->h, 0, 0);
+    }
     return;
   }
   EffectFill(f, f->x, previousTop, f->x + f->w, top);
@@ -31,8 +34,11 @@ void SlideFromLeftStep(TransitionFrame* f, int p) {
   const int previousLeft = q * travelEnd / 99 - f->w;
   const int screenHeight = EffectScreenHeight(f);
   if (left > f->x) {
-    if (previousLeft < f->x) EffectCopy(f, f->x, f->y, f->w, f->h, 0, 0);
     EffectFill(f, previousLeft + f->w, 0, left + f->w, screenHeight);
+    if (previousLeft < f->x) {
+      EffectFill(f, previousLeft, f->y, f->x, f->y + f->h);
+      EffectCopy(f, f->x, f->y, f->w, f->h, 0, 0);
+    }
     return;
   }
   EffectFill(f, previousLeft, f->y, left, f->y + f->h);
