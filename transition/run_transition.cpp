@@ -62,14 +62,16 @@ void SetUnion(TransitionFrame& f, int oldX, int oldY, int oldWidth, int oldHeigh
 
 }  // namespace
 
+// The rotation index stays within 0..31. Letting it run on to 32 after bit
+// 31 was chosen would take bit 0 at 32 and then, on the next miss, wrap back
+// to 0 and take bit 0 a second time in a row.
 int TransitionChooseEffect(CBmp* view) {
   if (view->effects == 0) return -1;
-  int k = std::max(view->nextEffect, 0);
+  int k = view->nextEffect >= 0 ? view->nextEffect % 32 : 0;
   for (;;) {
-    const bool enabled = (view->effects >> (k % 32)) & 1u;
-    view->nextEffect = k + 1;
-    if (enabled) return k % 32;
-    if (view->nextEffect >= 32) view->nextEffect = 0;
+    const bool enabled = (view->effects >> k) & 1u;
+    view->nextEffect = (k + 1) % 32;
+    if (enabled) return k;
     k = view->nextEffect;
   }
 }
