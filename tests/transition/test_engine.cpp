@@ -97,14 +97,18 @@ TEST_F(Engine, EffectsAlternateAndSettingTheSetStartsAgain) {
 TEST_F(Engine, LastsAboutOneSecondAndHandlesOtherMessages) {
   CBmpSetEffects(view, EFFECT_WIPE_FROM_LEFT);
   ShowFirst(first);
-  int probes = 0;
-  StartProbe(50, [&] { ++probes; });
+  int probes = 0, paintingSuspended = 0;
+  StartProbe(50, [&] {
+    ++probes;
+    paintingSuspended += object()->inTransition != 0;
+  });
   EXPECT_EQ(Change(second), TRANSITION_DONE);
   StopProbe();
   EXPECT_GE(elapsed, 1000u);
   EXPECT_LE(elapsed, 1100u);
   EXPECT_GE(probes, 18) << "timer messages are dispatched between steps";
-  EXPECT_NE(object()->inTransition, 1);
+  EXPECT_EQ(paintingSuspended, probes);
+  EXPECT_EQ(object()->inTransition, 0);
 }
 
 TEST_F(Engine, BitsWithoutAnEffectLeaveTheScreenForOneSecond) {
