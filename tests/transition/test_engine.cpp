@@ -4,6 +4,7 @@
 // (and are kept from the windows), a view destroyed mid-transition and a
 // picture change nested in a running transition.
 #include <algorithm>
+#include <cstdlib>
 
 #include "transition/effects.h"
 #include "transition/run_transition.h"
@@ -294,6 +295,24 @@ TEST_F(Engine, PictureChangeNestedInATransition) {
   EXPECT_EQ(object()->displayMap.displayWidth, second.width);
   Pump();
   EXPECT_EQ(Differences(screen->capture(), second), "");
+}
+
+TEST_F(Engine, PictureThatCannotBeShownLeavesTheBackground) {
+  CBmpSetEffects(view, EFFECT_SLIDE_FROM_LEFT | EFFECT_FADE | EFFECT_TILES_ROWS);
+  const Shown nothing{0, 0, Checks(kRed, kWhite)};
+  ShowFirst(first);
+  for (int i = 0; i < 3; ++i) {
+    Bitmap* unusable = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));  // no pixels
+    unusable->type = BITMAP_BGR;
+    unusable->width = unusable->height = 50;
+    EXPECT_EQ(CBmpSetBitmapTransition(view, unusable, 1), TRANSITION_DONE);
+    Pump();
+    EXPECT_EQ(Differences(screen->capture(), nothing), "");
+    // and from the empty frame to a picture again
+    EXPECT_EQ(Change(first), TRANSITION_DONE);
+    Pump();
+    EXPECT_EQ(Differences(screen->capture(), first), "");
+  }
 }
 
 }  // namespace
