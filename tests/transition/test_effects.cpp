@@ -156,5 +156,43 @@ INSTANTIATE_TEST_SUITE_P(All, Effects,
                                             ::testing::Range(0, int(std::size(kSizes))), ::testing::Values(32, 8)),
                          ParamName);
 
+// All 24 effects in turn, with odd sizes: the composed frame may then put the
+// new picture a pixel off its final place during the steps, and the repaint
+// must still leave exactly the new picture.
+class AllEffectsInTurn : public TransitionFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(AllEffectsInTurn, OddSizesEndOnTheNewPicture) {
+  Open(GetParam());
+  CBmpSetEffects(view, EFFECT_ALL);
+  const Shown pictures[] = {
+      {301, 201, Checks(kRed, kWhite)},
+      {157, 263, Checks(kBlue, kBlack)},
+      {563, 423, Checks(kWhite, kBlue)},
+      {99, 7, Checks(kBlack, kRed)},
+  };
+  CBmpSetBitmapTransition(view, MakePicture(pictures[0].width, pictures[0].height, pictures[0].colour), 1);
+  Pump();
+  bool leftTheView = false;
+  StartProbe(53, [&] {
+    const vorlix::ScreenPixels pixels = screen->capture();
+    for (int x = 0; x < kScreenWidth; ++x)
+      leftTheView |= Pixel(pixels, x, kViewRect.top - 1) != kOutside || Pixel(pixels, x, kViewRect.bottom) != kOutside;
+    for (int y = 0; y < kScreenHeight; ++y)
+      leftTheView |= Pixel(pixels, kViewRect.left - 1, y) != kOutside || Pixel(pixels, kViewRect.right, y) != kOutside;
+  });
+  for (int i = 1; i <= EFFECT_COUNT; ++i) {
+    const Shown& next = pictures[i % std::size(pictures)];
+    EXPECT_EQ(CBmpSetBitmapTransition(view, MakePicture(next.width, next.height, next.colour), 1), TRANSITION_DONE);
+    Pump();
+    EXPECT_EQ(Differences(screen->capture(), next), "") << "effect " << i - 1;
+  }
+  StopProbe();
+  EXPECT_FALSE(leftTheView);
+  EXPECT_EQ(object()->nextEffect, EFFECT_COUNT) << "all 24 ran, one each";
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, AllEffectsInTurn, ::testing::Values(32, 8),
+                         [](const ::testing::TestParamInfo<int>& info) { return std::to_string(info.param) + "bit"; });
+
 }  // namespace
 }  // namespace transitiontest
