@@ -1,8 +1,9 @@
 // Family 5, strips: horizontal strips of 10 rows (the whole frame when it is
 // lower) slide in, even ones from the client area's right edge, odd ones
 // from its left edge, each clearing the trail it leaves. Strips are laid out
-// from the union's top while their source rows count from the frame's top,
-// as the frame sits at the union's top whenever it is the taller picture.
+// from the union's top while their source rows count from the frame's top;
+// the composed frame is at least as high as the old picture, so the two
+// agree but for a row of rounding.
 #include "transition/effect_ops.h"
 #include "transition/effects.h"
 
