@@ -15,15 +15,29 @@
 
 namespace {
 
-// The offsets 51 - t for the eight columns x .. x + 7 of display row y.
-void RowOffsets(int x, int y, int16_t offsets[8]) {
-  for (int i = 0; i < 8; ++i) {
-    const int m = CubeDitherMatrix[y & 7][(x + i) & 7];
-    offsets[i] = int16_t(51 - (51 * (m + 1) + 62) / 63);
-  }
+#if defined(__x86_64__)
+
+// The offsets 51 - t of each matrix row, written twice over so that the
+// eight from any column on are one load: [y][i] is for column i mod 8.
+struct OffsetTable {
+  int16_t offsets[8][16];
+};
+
+OffsetTable MakeOffsetTable() {
+  OffsetTable table{};
+  for (int y = 0; y < 8; ++y)
+    for (int i = 0; i < 16; ++i) {
+      const int m = CubeDitherMatrix[y][i & 7];
+      table.offsets[y][i] = int16_t(51 - (51 * (m + 1) + 62) / 63);
+    }
+  return table;
 }
 
-#if defined(__x86_64__)
+// The offsets for the eight columns x .. x + 7 of display row y.
+const int16_t* RowOffsets(int x, int y) {
+  static const OffsetTable table = MakeOffsetTable();
+  return &table.offsets[y & 7][x & 7];
+}
 
 // Shuffle masks that gather byte `channel` of sixteen `Step`-byte pixels
 // from the Step 16-byte loads holding them: mask [load][channel][pixel].
@@ -159,13 +173,11 @@ CubeRowKernel CubeRowKernelBest() {
 int CubeRowDither(CubeRowKernel kernel, const uint8_t* pixels, int step, int redByte, int x, int y, int width,
                   uint8_t* out) {
   if (kernel == CubeRowKernel::None || (step != 3 && step != 4) || (redByte != 0 && redByte != 2)) return 0;
-  int16_t offsets[8];
-  RowOffsets(x, y, offsets);
 #if defined(__x86_64__)
   const RowKernel run = kKernels[kernel == CubeRowKernel::Avx2][step == 4][redByte == 2];
-  return run(pixels, width, offsets, out);
+  return run(pixels, width, RowOffsets(x, y), out);
 #else
-  (void)pixels, (void)width, (void)out;
+  (void)pixels, (void)x, (void)y, (void)width, (void)out;
   return 0;
 #endif
 }
