@@ -278,8 +278,7 @@ void DirectTo565(const RowConverter&, const uint8_t* from, int fromX, uint8_t* t
 }
 
 // 8-bit source, any destination: each value looked up once per converter.
-// 8 to 8 reads and writes eight pixels a word: byte stores right behind
-// byte loads of a row at the same page offset stall on each other.
+// 8 to 8 without vector instructions: eight pixels a word in and out.
 void Lut8To8(const RowConverter& c, const uint8_t* from, int fromX, uint8_t* to, int toX, int n) {
   const uint8_t* s = from + fromX;
   uint8_t* d = to + toX;
