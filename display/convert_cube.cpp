@@ -3,10 +3,15 @@
 // takes its upper cube level where the cell says the matrix value there is
 // below the channel's fraction, and the three shares add up to the cube index.
 // The pattern is anchored at display positions, so tiles meet without a seam.
-// No row copy here: the pattern changes from row to row.
+// No row copy here: the pattern changes from row to row. Contiguous rows of
+// direct colour with six levels a channel go through the vector kernels,
+// which compute what the tables hold; everything else reads the tables.
+
+#include <algorithm>
 
 #include "display/convert.h"
 #include "display/convert_frame.h"
+#include "display/cube_rows.h"
 #include "display/dither_tables.h"
 
 using namespace convert_detail;
@@ -53,6 +58,42 @@ inline void DitherRow(int x, int width, CellShares cells, Pixel pixel) {
   for (; k < width; ++k) pixel(k, cells[(x + k) & 7]);
 }
 
+// The rest of a row from pixel k on, one cell lookup a pixel.
+template <typename Pixel>
+inline void DitherTail(int k, int x, int width, CellShares cells, Pixel pixel) {
+  for (; k < width; ++k) pixel(k, cells[(x + k) & 7]);
+}
+
+// The vector kernel applies to six levels a channel only.
+CubeRowKernel KernelFor(const DitherTables& tables) {
+  static const CubeRowKernel best = CubeRowKernelBest();
+  const int32_t* levels = tables.levels;
+  return levels[0] == 6 && levels[1] == 6 && levels[2] == 6 ? best : CubeRowKernel::None;
+}
+
+// A 1:1 row through the kernel, with gamma applied first into a buffer of
+// 3-byte pixels a stretch at a time; returns the pixels done.
+template <int kRed>
+int GammaRowThroughKernel(CubeRowKernel kernel, const uint8_t* first, int step, const uint8_t* gamma, int x, int j,
+                          int width, uint8_t* out) {
+  constexpr int kStretch = 256;  // a whole number of kernel steps
+  uint8_t buffer[3 * kStretch];
+  int k = 0;
+  while (k < width) {
+    const int n = std::min(kStretch, width - k);
+    const uint8_t* p = first + ptrdiff_t(k) * step;
+    for (int i = 0; i < n; ++i, p += step) {
+      buffer[3 * i] = gamma[p[0]];
+      buffer[3 * i + 1] = gamma[p[1]];
+      buffer[3 * i + 2] = gamma[p[2]];
+    }
+    const int done = CubeRowDither(kernel, buffer, 3, kRed, x + k, j, n, out + k);
+    k += done;
+    if (done < n) break;
+  }
+  return k;
+}
+
 // Direct-colour pixels with red at kRed, green at 1 and blue at kBlue.
 template <int kRed, int kBlue, bool kGamma>
 void DirectToCube(const DisplayMap* map, const Span& span) {
@@ -60,15 +101,24 @@ void DirectToCube(const DisplayMap* map, const Span& span) {
   const int32_t* columns = span.columns;
   const int width = span.width, x = span.x;
   const int step = map->sourceBytesPerPixel;
-  const bool contiguous = span.contiguous;
+  const CubeRowKernel kernel = span.contiguous ? KernelFor(ditherTables) : CubeRowKernel::None;
   ForEachRow<false>(map, span, [=](uint8_t* out, const uint8_t* source, int j) {
     CellShares cells = ditherTables.shares[j & 7];
-    if (contiguous) {  // 1:1 rows: the pixels without the column table
-      const uint8_t* first = source + columns[0];
-      DitherRow(x, width, cells, [=](int k, const uint8_t (*cell)[256]) {
+    auto fromPixels = [=](const uint8_t* first) {
+      return [=](int k, const uint8_t (*cell)[256]) {
         const uint8_t* p = first + ptrdiff_t(k) * step;
         out[k] = lookup.index<kGamma>(p[kRed], p[1], p[kBlue], cell);
-      });
+      };
+    };
+    if (kernel != CubeRowKernel::None) {  // 1:1 rows, six levels: computed, then the tail from the tables
+      const uint8_t* first = source + columns[0];
+      const int done = kGamma ? GammaRowThroughKernel<kRed>(kernel, first, step, lookup.gamma, x, j, width, out)
+                              : CubeRowDither(kernel, first, step, kRed, x, j, width, out);
+      DitherTail(done, x, width, cells, fromPixels(first));
+      return;
+    }
+    if (span.contiguous) {  // 1:1 rows: the pixels without the column table
+      DitherRow(x, width, cells, fromPixels(source + columns[0]));
       return;
     }
     DitherRow(x, width, cells, [=](int k, const uint8_t (*cell)[256]) {

@@ -1,6 +1,7 @@
 // Conversion speed against its baselines in the same run: a 1:1 24-bit row
 // against memcpy of the same bytes, dithering into the cube in pixels per
-// second beside it, and a 2x vertical enlargement (half the rows copied)
+// second beside it (the vector kernels 1:1 and alone, the tables on a
+// widened picture), and a 2x vertical enlargement (half the rows copied)
 // against a picture of the same output size whose rows all differ.
 #include <benchmark/benchmark.h>
 
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "display/convert.h"
+#include "display/cube_rows.h"
 #include "display/display_map.h"
 #include "display/dither_tables.h"
 
@@ -83,6 +85,38 @@ void BM_ConvertBgrToCube_1to1(benchmark::State& state) {
   SetRate(state, int64_t(W) * H, int64_t(W) * H);
 }
 BENCHMARK(BM_ConvertBgrToCube_1to1);
+
+// The table path for comparison: 960 x 1080 widened to 1920 x 1080 is not 1:1.
+void BM_ConvertBgrToCube_WidenOnly(benchmark::State& state) {
+  Picture picture(W / 2, H);
+  Prepared p(picture, W, H, 8);
+  for (auto _ : state) {
+    p.run();
+    benchmark::ClobberMemory();
+  }
+  SetRate(state, int64_t(W) * H, int64_t(W) * H);
+}
+BENCHMARK(BM_ConvertBgrToCube_WidenOnly);
+
+// Each vector kernel the processor runs on its own, over the 1:1 rows.
+void BM_CubeRowDither(benchmark::State& state, CubeRowKernel kernel) {
+  const CubeRowKernel best = CubeRowKernelBest();
+  if (best == CubeRowKernel::None || (kernel == CubeRowKernel::Avx2 && best != CubeRowKernel::Avx2)) {
+    state.SkipWithError("kernel not available on this processor");
+    return;
+  }
+  Picture picture(W, H);
+  std::vector<uint8_t> out(size_t(W) * H);
+  for (auto _ : state) {
+    for (int y = 0; y < H; ++y)
+      CubeRowDither(kernel, picture.pixels.data() + size_t(y) * picture.bitmap.bytesPerLine, 3, 2, 0, y, W,
+                    out.data() + size_t(y) * W);
+    benchmark::ClobberMemory();
+  }
+  SetRate(state, int64_t(W) * H, int64_t(W) * H);
+}
+BENCHMARK_CAPTURE(BM_CubeRowDither, Ssse3, CubeRowKernel::Ssse3);
+BENCHMARK_CAPTURE(BM_CubeRowDither, Avx2, CubeRowKernel::Avx2);
 
 // Every output row converted: 960 x 1080 widened to 1920 x 1080.
 void BM_ConvertBgr24_WidenOnly(benchmark::State& state) {

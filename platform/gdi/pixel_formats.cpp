@@ -278,9 +278,69 @@ void DirectTo565(const RowConverter&, const uint8_t* from, int fromX, uint8_t* t
 }
 
 // 8-bit source, any destination: each value looked up once per converter.
+// 8 to 8 without vector instructions: eight pixels a word in and out.
 void Lut8To8(const RowConverter& c, const uint8_t* from, int fromX, uint8_t* to, int toX, int n) {
-  for (int i = 0; i < n; ++i) to[toX + i] = uint8_t(c.lut[from[fromX + i]]);
+  const uint8_t* s = from + fromX;
+  uint8_t* d = to + toX;
+  int i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint64_t in, out = 0;
+    std::memcpy(&in, s + i, 8);
+    for (int b = 0; b < 8; ++b) out |= uint64_t(uint8_t(c.lut[(in >> (8 * b)) & 0xFF])) << (8 * b);
+    std::memcpy(d + i, &out, 8);
+  }
+  for (; i < n; ++i) d[i] = uint8_t(c.lut[s[i]]);
 }
+#ifdef VORLIX_X86
+bool HasVbmi() {
+  static const bool has = __builtin_cpu_supports("avx512vbmi") && __builtin_cpu_supports("avx512bw");
+  return has;
+}
+
+// Sixty-four pixels a step: two byte permutes over the two halves of the
+// table, the value's top bit choosing between them.
+__attribute__((target("avx512f,avx512bw,avx512vbmi"))) void Lut8To8Vbmi(const RowConverter& c, const uint8_t* from,
+                                                                        int fromX, uint8_t* to, int toX, int n) {
+  alignas(64) uint8_t table[256];
+  for (int i = 0; i < 256; ++i) table[i] = uint8_t(c.lut[i]);
+  const __m512i t0 = _mm512_load_si512(table), t1 = _mm512_load_si512(table + 64);
+  const __m512i t2 = _mm512_load_si512(table + 128), t3 = _mm512_load_si512(table + 192);
+  const uint8_t* s = from + fromX;
+  uint8_t* d = to + toX;
+  int i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(s + i);
+    const __m512i low = _mm512_permutex2var_epi8(t0, v, t1);
+    const __m512i high = _mm512_permutex2var_epi8(t2, v, t3);
+    _mm512_storeu_si512(d + i, _mm512_mask_blend_epi8(_mm512_movepi8_mask(v), low, high));
+  }
+  for (; i < n; ++i) d[i] = table[s[i]];
+}
+
+__attribute__((target("avx2"))) inline __m256i Gather8(const int* table, const uint8_t* p) {
+  const __m128i eight = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p));
+  return _mm256_i32gather_epi32(table, _mm256_cvtepu8_epi32(eight), 4);
+}
+
+// Thirty-two pixels a step: four gathers of eight table words, narrowed.
+__attribute__((target("avx2"))) void Lut8To8Avx2(const RowConverter& c, const uint8_t* from, int fromX, uint8_t* to,
+                                                 int toX, int n) {
+  const int* table = reinterpret_cast<const int*>(c.lut);
+  const uint8_t* s = from + fromX;
+  uint8_t* d = to + toX;
+  int i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i a = Gather8(table, s + i), b = Gather8(table, s + i + 8);
+    const __m256i e = Gather8(table, s + i + 16), f = Gather8(table, s + i + 24);
+    // packs work within halves: restore the order with one dword permute
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packus_epi32(a, b), _mm256_packus_epi32(e, f));
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(d + i), _mm256_permutevar8x32_epi32(bytes, order));
+  }
+  for (; i < n; ++i) d[i] = uint8_t(c.lut[s[i]]);
+}
+#endif
+
 void Lut8To16(const RowConverter& c, const uint8_t* from, int fromX, uint8_t* to, int toX, int n) {
   for (int i = 0; i < n; ++i) Put16(to + 2 * size_t(toX + i), uint16_t(c.lut[from[fromX + i]]));
 }
@@ -298,7 +358,9 @@ void Lut1ToDirect(const RowConverter& c, const uint8_t* from, int fromX, uint8_t
   for (int i = 0; i < n; ++i) out.fill(to, toX + i, 1, c.lut[Bit(from, fromX + i)]);
 }
 
-enum class Need { Any, SameColours };
+// Vbmi, Avx2: the processor has AVX-512 VBMI or AVX2 (and the choice allows
+// them, see ConverterChoice).
+enum class Need { Any, SameColours, Vbmi, Avx2 };
 struct FastPath {
   PixelFormat from, to;
   Need need;
@@ -316,6 +378,10 @@ const FastPath kFastPaths[] = {
     {PixelFormat::Bgrx32, PixelFormat::Bgr24, Need::Any, Bgrx32ToBgr24, "32 to 24"},
     {PixelFormat::Bgr24, PixelFormat::Rgb565, Need::Any, DirectTo565<3>, "24 to 16"},
     {PixelFormat::Bgrx32, PixelFormat::Rgb565, Need::Any, DirectTo565<4>, "32 to 16"},
+#ifdef VORLIX_X86
+    {PixelFormat::Index8, PixelFormat::Index8, Need::Vbmi, Lut8To8Vbmi, "8 to 8 through the colours, by permutes"},
+    {PixelFormat::Index8, PixelFormat::Index8, Need::Avx2, Lut8To8Avx2, "8 to 8 through the colours, by gathers"},
+#endif
     {PixelFormat::Index8, PixelFormat::Index8, Need::Any, Lut8To8, "8 to 8 through the colours"},
     {PixelFormat::Index8, PixelFormat::Rgb565, Need::Any, Lut8To16, "8 to 16"},
     {PixelFormat::Index8, PixelFormat::Bgr24, Need::Any, Lut8To24, "8 to 24"},
@@ -325,6 +391,17 @@ const FastPath kFastPaths[] = {
     {PixelFormat::Bits1, PixelFormat::Bgr24, Need::Any, Lut1ToDirect, "1 to 24"},
     {PixelFormat::Bits1, PixelFormat::Bgrx32, Need::Any, Lut1ToDirect, "1 to 32"},
 };
+
+bool ProcessorHas(Need need, ConverterChoice choice) {
+#ifdef VORLIX_X86
+  if (need == Need::Vbmi) return choice == ConverterChoice::Fastest && HasVbmi();
+  if (need == Need::Avx2) return choice != ConverterChoice::Portable && HasAvx2();
+  return true;
+#else
+  (void)choice;
+  return need != Need::Vbmi && need != Need::Avx2;
+#endif
+}
 
 bool Indexed(PixelFormat f) { return f == PixelFormat::Bits1 || f == PixelFormat::Index8; }
 
@@ -366,6 +443,7 @@ void MakeRowConverter(PixelLayout from, PixelLayout to, ConverterChoice choice, 
   for (const FastPath& path : kFastPaths) {
     if (path.from != from.format || path.to != to.format) continue;
     if (path.need == Need::SameColours && !same) continue;
+    if (!ProcessorHas(path.need, choice)) continue;
     out->run = path.run;
     out->name = path.name;
     break;

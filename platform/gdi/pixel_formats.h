@@ -57,7 +57,10 @@ struct RowConverter {
     run(*this, src, srcX, dst, dstX, n);
   }
 };
-enum class ConverterChoice { Fastest, General };
+// Fastest: every fast path the processor runs. UpToAvx2 leaves out those
+// that need AVX-512, Portable all that need particular instructions, so a
+// test can hold each kind against the general routine.
+enum class ConverterChoice { Fastest, UpToAvx2, Portable, General };
 void MakeRowConverter(PixelLayout from, PixelLayout to, ConverterChoice choice, RowConverter* out);
 
 bool SameColours(const PixelLayout& a, const PixelLayout& b);

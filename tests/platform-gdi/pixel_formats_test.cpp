@@ -57,23 +57,29 @@ TEST(PixelFormats, FastPathsMatchTheGeneralRoutine) {
       RandomTable(rng, to == PixelFormat::Bits1 ? 2 : 1 + int(rng() % 256), &toTable);
     PixelLayout a{from, &fromTable}, b{to, &toTable};
     int n = 1 + int(rng() % 70), sx = int(rng() % 20), dx = int(rng() % 20);
-    std::vector<uint8_t> src(size_t((sx + n) * 4 + 8)), dstFast(size_t((dx + n) * 4 + 8)), dstGeneral;
+    if (seed % 4 == 0) n += 200;  // long enough for several steps of the widest vector paths
+    std::vector<uint8_t> src(size_t((sx + n) * 4 + 8)), dstStart(size_t((dx + n) * 4 + 8)), dstGeneral;
     for (uint8_t& v : src) v = uint8_t(rng());
     if (from == PixelFormat::Index8)  // values within the table, as drawing writes them
       for (uint8_t& v : src) v = uint8_t(v % fromTable.count);
-    for (uint8_t& v : dstFast) v = uint8_t(rng());
-    dstGeneral = dstFast;
-    RowConverter fast, general;
-    MakeRowConverter(a, b, ConverterChoice::Fastest, &fast);
+    for (uint8_t& v : dstStart) v = uint8_t(rng());
+    dstGeneral = dstStart;
+    RowConverter general;
     MakeRowConverter(a, b, ConverterChoice::General, &general);
-    fast(src.data(), sx, dstFast.data(), dx, n);
     general(src.data(), sx, dstGeneral.data(), dx, n);
-    for (size_t i = 0; i < dstFast.size(); ++i) {
-      // 32-bit copies keep the spare byte the general routine clears.
-      uint32_t mask = (std::string(fast.name) == "copy 32-bit") ? SpareByteMask(to, i) : 0xFF;
-      ASSERT_EQ(dstFast[i] & mask, dstGeneral[i] & mask)
-          << "seed " << seed << " (" << fast.name << ", " << OpsOf(from).name << " to " << OpsOf(to).name
-          << ") byte " << i;
+    // Each tier of vector paths the processor has, and none.
+    for (ConverterChoice choice : {ConverterChoice::Fastest, ConverterChoice::UpToAvx2, ConverterChoice::Portable}) {
+      RowConverter fast;
+      MakeRowConverter(a, b, choice, &fast);
+      std::vector<uint8_t> dstFast = dstStart;
+      fast(src.data(), sx, dstFast.data(), dx, n);
+      for (size_t i = 0; i < dstFast.size(); ++i) {
+        // 32-bit copies keep the spare byte the general routine clears.
+        uint32_t mask = (std::string(fast.name) == "copy 32-bit") ? SpareByteMask(to, i) : 0xFF;
+        ASSERT_EQ(dstFast[i] & mask, dstGeneral[i] & mask)
+            << "seed " << seed << " (" << fast.name << ", " << OpsOf(from).name << " to " << OpsOf(to).name
+            << ") byte " << i;
+      }
     }
   }
 }
