@@ -1,0 +1,107 @@
+// The player from start to end: the debug line, the screen saver switched
+// off for the show and back on after it, the cursor hidden after two
+// seconds without movement and shown again at the end, and exit code 1 for
+// every way a show ends, an empty show included; music extracted and played
+// without disturbing the show, even when it cannot be played.
+#include <gtest/gtest.h>
+
+#include "show_fixture.h"
+
+namespace {
+
+class PlayerLifecycle : public ::testing::Test, public ShowFixture {};
+
+TEST_F(PlayerLifecycle, EveryWayToEndExitsWithOneAndRestoresTheScreen) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    const char* script;
+  } cases[] = {
+      {"Escape", 0, "3000 key Escape\n"},
+      {"a left double click", 0, "3000 dblclick left 500 400\n"},
+      {"a middle click", 0, "3000 click middle 500 400\n"},
+      {"Alt+F4", 0, "3000 alt+key F4\n"},
+      {"Right past the last picture", 0, "3000 key Right\n3001 key Right\n3002 key Right\n"},
+      {"Left before the first picture", 0, "3000 key Left\n"},
+      {"the timer past the last picture", SHOW_AUTO_ADVANCE, ""},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.delay = 1.0f;
+    spec.pictures = NumberedPictures(3);
+    const ShowRun run = Play(Make(spec), c.script);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.out, "before\n") << c.what;
+    ASSERT_GE(run.trace.size(), 4u) << c.what;
+    EXPECT_EQ(run.trace.front().event, "title \"Slide Show\"") << c.what;
+    const uint64_t end = run.trace.back().time;
+    EXPECT_EQ(run.trace.back().event, "exit 1") << c.what;
+    EXPECT_EQ(run.events("screensaver"),
+              (std::vector<std::string>{"0 screensaver off", std::to_string(end) + " screensaver on"}))
+        << c.what;
+    EXPECT_EQ(run.events("cursor"),
+              (std::vector<std::string>{"2000 cursor hidden", std::to_string(end) + " cursor shown"}))
+        << c.what;
+  }
+}
+
+TEST_F(PlayerLifecycle, AnEmptyShowEndsAtOnceWithOrWithoutLooping) {
+  for (uint32_t flags : {0u, SHOW_LOOP | SHOW_AUTO_ADVANCE}) {
+    ShowSpec spec;
+    spec.flags |= flags;
+    const ShowRun run = Play(Make(spec), "");
+    EXPECT_EQ(run.exitCode, 1) << flags;
+    EXPECT_EQ(run.titles(), std::vector<std::string>{}) << flags;
+    EXPECT_EQ(run.events("screensaver"), (std::vector<std::string>{"0 screensaver off", "0 screensaver on"}));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back().event, "exit 1");
+  }
+}
+
+// A short sound: 0.2 s of a 440 Hz tone, 8 kHz mono 16-bit PCM.
+Bytes ToneWav() {
+  const uint32_t rate = 8000, samples = 1600;
+  PayloadBuilder wav;
+  wav.Raw(std::string("RIFF"));
+  wav.U32(36 + samples * 2);
+  wav.Raw(std::string("WAVEfmt "));
+  wav.U32(16);
+  wav.U32(1 | (1u << 16));  // PCM, one channel
+  wav.U32(rate);
+  wav.U32(rate * 2);
+  wav.U32(2 | (16u << 16));  // block align 2, 16 bits
+  wav.Raw(std::string("data"));
+  wav.U32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) {
+    const int16_t v = int16_t((i * 440 * 2 / rate) % 2 ? 6000 : -6000);
+    wav.bytes.push_back(uint8_t(v));
+    wav.bytes.push_back(uint8_t(uint16_t(v) >> 8));
+  }
+  return wav.bytes;
+}
+
+TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
+  struct Case {
+    const char* what;
+    Bytes music;
+  } cases[] = {
+      {"a playable sound file", ToneWav()},
+      {"bytes no player can play", Bytes(3000, 0x42)},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= SHOW_AUTO_ADVANCE;
+    spec.delay = 1.0f;
+    spec.pictures = NumberedPictures(2);
+    spec.musicName = "songs/tune.wav";
+    spec.music = c.music;
+    const ShowRun run = Play(Make(spec), "");
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "1000 e1"})) << c.what;
+    EXPECT_EQ(ReadBytes(temp() / "tune.wav"), c.music) << c.what;
+  }
+}
+
+}  // namespace
