@@ -43,6 +43,9 @@ std::string Numbered(const char* prefix, int number);
 // Entries named e0, e1, ... of solid pictures, each of its own colour.
 std::vector<ShowPicture> NumberedPictures(int count, int width = 64, int height = 48);
 
+// A short sound file: 0.2 s of a square wave, 8 kHz mono 16-bit PCM WAV.
+Bytes ToneWav();
+
 struct TraceLine {
   uint64_t time;
   std::string event;

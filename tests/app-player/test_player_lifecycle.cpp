@@ -59,28 +59,6 @@ TEST_F(PlayerLifecycle, AnEmptyShowEndsAtOnceWithOrWithoutLooping) {
   }
 }
 
-// A short sound: 0.2 s of a 440 Hz tone, 8 kHz mono 16-bit PCM.
-Bytes ToneWav() {
-  const uint32_t rate = 8000, samples = 1600;
-  PayloadBuilder wav;
-  wav.Raw(std::string("RIFF"));
-  wav.U32(36 + samples * 2);
-  wav.Raw(std::string("WAVEfmt "));
-  wav.U32(16);
-  wav.U32(1 | (1u << 16));  // PCM, one channel
-  wav.U32(rate);
-  wav.U32(rate * 2);
-  wav.U32(2 | (16u << 16));  // block align 2, 16 bits
-  wav.Raw(std::string("data"));
-  wav.U32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) {
-    const int16_t v = int16_t((i * 440 * 2 / rate) % 2 ? 6000 : -6000);
-    wav.bytes.push_back(uint8_t(v));
-    wav.bytes.push_back(uint8_t(uint16_t(v) >> 8));
-  }
-  return wav.bytes;
-}
-
 TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
   struct Case {
     const char* what;
