@@ -54,7 +54,7 @@ class MediaGraphTest : public ::testing::Test {
     const std::string path = dir_ + "/" + name;
     FILE* out = std::fopen(path.c_str(), "wb");
     if (out) {
-      std::fwrite(bytes.data(), 1, bytes.size(), out);
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
       std::fclose(out);
     }
     written_.push_back(path);
