@@ -1,8 +1,11 @@
 // Auto-advance in virtual time: the delay runs from the end of one change
-// to the next, in whole milliseconds; the show ends after the last picture
+// to the next, in whole milliseconds (a delay no timer can take is clamped,
+// never converted out of range); the show ends after the last picture
 // or wraps; Space pauses and resumes 100 ms later; a change asked for while
 // paused leaves the show paused.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "show_fixture.h"
 
@@ -21,6 +24,9 @@ TEST_F(PlayerTiming, TheTimerAdvancesByTheDelayAndEndsOrWraps) {
       {"5 s", 0, 5.0f, {"0 e0", "5000 e1"}, 9000},
       {"2.5 s, ending after the last", 0, 2.5f, {"0 e0", "2500 e1", "5000 e2"}, 7500},
       {"0.0125 s truncates to 12 ms", 0, 0.0125f, {"0 e0", "12 e1", "24 e2"}, 36},
+      {"a negative delay is the shortest timer, 10 ms", 0, -1.0f, {"0 e0", "10 e1", "20 e2"}, 30},
+      {"so is one that is not a number", 0, std::nanf(""), {"0 e0", "10 e1", "20 e2"}, 30},
+      {"one beyond any timer waits as long as a timer can", 0, 1e30f, {"0 e0"}, 9000},
       {"looping wraps to the first", SHOW_LOOP, 2.0f, {"0 e0", "2000 e1", "4000 e2", "6000 e0", "8000 e1"}, 9000},
   };
   for (const Case& c : cases) {

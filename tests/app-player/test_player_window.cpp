@@ -145,3 +145,21 @@ TEST_F(PlayerWindow, AWindowedShowDrawsNoCaptionUntilToggledAndLosesItAtTheNextP
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed window size no screen can hold, or none at all, must not stop the show.
+TEST_F(PlayerWindow, AnImpossibleFixedWindowSizeStillShowsThePictures) {
+  for (auto [width, height] : {std::pair{100000, 100000}, {-50, -50}, {0, 0}, {2000000000, 1}}) {
+    ShowSpec spec;
+    spec.windowMode = 2;
+    spec.windowWidth = width;
+    spec.windowHeight = height;
+    spec.pictures = NumberedPictures(2);
+    const ShowRun run = Play(Make(spec), "100 key Right\n200 key Escape\n");
+    EXPECT_EQ(run.exitCode, 1) << width << "x" << height;
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"})) << width << "x" << height;
+  }
+}
+
+}  // namespace
