@@ -1,7 +1,6 @@
 // vorlix-view run as a user runs it, put on the virtual screen from outside
 // and driven by a script; its PNG snapshots are read back and checked.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <png.h>
 
 #include <unistd.h>
@@ -13,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/jpeg_fixture.h"
 #include "windows.h"
 
 namespace {
@@ -42,29 +42,12 @@ bool ReadPng(const fs::path& path, Image& image) {
 // A JPEG at quality 100, each pixel's red, green and blue from `colour`.
 template <class Colour>
 void WriteJpegOf(const fs::path& path, int width, int height, Colour colour) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<uint8_t> row(size_t(width) * 3);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    for (int x = 0; x < width; ++x) colour(x, int(cinfo.next_scanline), &row[3 * x]);
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(file);
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) colour(x, y, &rgb[(size_t(y) * width + x) * 3]);
+  JpegEncodeOptions best;
+  best.quality = 100;
+  ASSERT_TRUE(WriteJpegFile(path.c_str(), EncodeJpeg(rgb.data(), width, height, 3, best)));
 }
 
 void WriteJpeg(const fs::path& path, int width, int height, uint8_t r, uint8_t g, uint8_t b) {

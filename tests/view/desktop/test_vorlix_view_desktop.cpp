@@ -3,7 +3,6 @@
 // ends it. The screen is read with xwd and keys are sent with xdotool, as a
 // person at that server would see and type. Skips without VORLIX_TEST_DISPLAY.
 #include <gtest/gtest.h>
-#include <jpeglib.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +16,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/jpeg_fixture.h"
 
 extern char** environ;
 
@@ -66,29 +67,9 @@ bool ReadXwd(const std::string& bytes, Screenshot& shot) {
 }
 
 void WriteSolidJpeg(const fs::path& path, int width, int height, const unsigned char rgb[3]) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  ASSERT_NE(file, nullptr);
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  jpeg_stdio_dest(&cinfo, file);
-  cinfo.image_width = width;
-  cinfo.image_height = height;
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 100, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(size_t(width) * 3);
-  for (int x = 0; x < width; ++x) std::copy(rgb, rgb + 3, &row[3 * x]);
-  while (cinfo.next_scanline < cinfo.image_height) {
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::fclose(file);
+  JpegEncodeOptions best;
+  best.quality = 100;
+  ASSERT_TRUE(WriteJpegFile(path.c_str(), EncodeUniformJpeg(width, height, {rgb[0], rgb[1], rgb[2]}, best)));
 }
 
 bool Near(uint32_t pixel, uint32_t colour) {
