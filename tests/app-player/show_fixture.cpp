@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <sys/stat.h>
@@ -79,10 +80,11 @@ std::string SnapshotAt(uint64_t time, const std::string& path) {
 
 std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   const std::string path = dir_ / name;
-  FILE* out = fopen(path.c_str(), "wb");
+  std::error_code error;
+  std::filesystem::copy_file(VORLIX_PLAYER, path, std::filesystem::copy_options::overwrite_existing, error);
+  FILE* out = error ? nullptr : fopen(path.c_str(), "r+b");
   if (!out) return path;
-  const Bytes player = ReadBytes(VORLIX_PLAYER);
-  fwrite(player.data(), 1, player.size(), out);
+  fseek(out, 0, SEEK_END);
   SlideShow settings{};
   settings.flags = spec.flags;
   settings.delay = spec.delay;
