@@ -113,6 +113,7 @@ SlideShow* SlideFromWindow(HWND window) {
 }
 
 HWND SlideCreate(SlideShow* show) {
+  g_showTaken = false;
   if (!RegisterSlideClass(show->backgroundColour)) {
     MessageBoxA(nullptr, "RegisterClass() failed", "Error", MB_OK);
     ReleaseUntakenShow(show);

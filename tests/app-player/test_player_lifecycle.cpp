@@ -83,3 +83,20 @@ TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
 }
 
 }  // namespace
+
+namespace {
+
+// A screen too large for any window surface: the window cannot be made, the
+// player says so in a message box and ends instead of waiting for ever.
+TEST_F(PlayerLifecycle, AWindowThatCannotBeCreatedIsReportedAndEndsThePlayer) {
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(1);
+  const ShowRun run = Play(Make(spec), "", "virtual:16384x16384x32");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "before\n");
+  ASSERT_EQ(run.trace.size(), 2u);
+  EXPECT_EQ(run.trace[0].event, "messagebox \"Error\" \"SlideCreate() failed\"");
+  EXPECT_EQ(run.trace[1].event, "exit 1");
+}
+
+}  // namespace
