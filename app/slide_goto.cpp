@@ -19,12 +19,13 @@
 
 namespace {
 
-// The delay in whole milliseconds, truncated toward zero; a delay that is
-// negative, not a number or beyond what a timer holds is clamped.
+// The delay in whole milliseconds: the single-precision product, truncated
+// toward zero. A delay that is negative, not a number or beyond what a
+// timer holds is clamped rather than converted out of range.
 UINT DelayMilliseconds(float delay) {
-  const double ms = double(delay) * 1000.0;
-  if (!(ms > 0.0)) return 0;
-  if (ms >= 2147483647.0) return 2147483647u;
+  const float ms = delay * 1000.0f;
+  if (!(ms > 0.0f)) return 0;
+  if (ms >= 2147483648.0f) return 2147483647u;
   return UINT(ms);
 }
 
