@@ -97,8 +97,11 @@ class PlayerRun : public ::testing::Test {
     chmod((dir_ / "show").c_str(), 0755);
     return dir_ / "show";
   }
+  // On the virtual screen, where Escape ends the show at once.
   RunResult RunIn(const std::string& program) {
-    return RunCommand("TMPDIR=" + Quote(temp_.path()) + " " + Quote(program));
+    WriteBytes(dir_ / "script", Bytes{'0', ' ', 'k', 'e', 'y', ' ', 'E', 's', 'c', 'a', 'p', 'e', '\n'});
+    return RunCommand("VORLIX_SCREEN=virtual:640x480x32 VORLIX_SCRIPT=" + Quote(dir_ / "script") +
+                      " TMPDIR=" + Quote(temp_.path()) + " " + Quote(program));
   }
   ScratchDir dir_, temp_;
   Bytes song_ = Bytes(5000, 0x42);

@@ -1,0 +1,40 @@
+// The music player over the platform's media graph. The path comes as ANSI
+// text, the form every path of the show has; the graph takes UTF-16, so a
+// temporary folder with non-ASCII characters still opens.
+#include "music_player.h"
+
+#include <new>
+
+#include "media_graph.h"
+#include "slide_show.h"
+#include "windows.h"
+
+MusicPlayer::MusicPlayer() = default;
+
+// Teardown: stop first, so the sound device is let go before the graph.
+MusicPlayer::~MusicPlayer() {
+  if (graph) MediaGraphStop(graph);
+  MediaGraphRelease(graph);
+  graph = nullptr;
+}
+
+MusicPlayer* MusicPlayerNew() { return new (std::nothrow) MusicPlayer; }
+
+int32_t MusicPlayerOpen(MusicPlayer* player, const char* path) {
+  if (!player || !path) return 0;
+  WCHAR widePath[SHOW_PATH_SIZE];
+  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, SHOW_PATH_SIZE) == 0) return MEDIA_BAD_ARGUMENT;
+  if (!player->graph) {
+    int32_t created = MediaGraphCreate(&player->graph);
+    if (created != MEDIA_OK) return created;
+  }
+  int32_t rendered = MediaGraphRenderFile(player->graph, widePath);
+  if (rendered == MEDIA_OK) player->ready = 1;
+  return rendered;
+}
+
+void MusicPlayerPlay(MusicPlayer* player) {
+  if (player && player->ready) MediaGraphRun(player->graph);
+}
+
+void MusicPlayerDelete(MusicPlayer* player) { delete player; }

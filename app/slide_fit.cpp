@@ -1,0 +1,33 @@
+// Window fitting for windowed shows. The centre is worked out from the
+// client size, so a framed window sits half a border right of and below the
+// exact centre, and a window fitted to a screen-sized picture is larger than
+// the screen by its borders; shows have always been placed this way.
+#include "slide_fit.h"
+
+void SlideFitWindow(HWND window, const SlideShow* show, int width, int height) {
+  if (show->flags & SHOW_FULL_SCREEN) return;
+  const int screenWidth = GetSystemMetrics(SM_CXSCREEN);
+  const int screenHeight = GetSystemMetrics(SM_CYSCREEN);
+  RECT frame{}, client{};
+  GetWindowRect(window, &frame);
+  GetClientRect(window, &client);
+  const int borderWidth = (frame.right - frame.left) - (client.right - client.left);
+  const int borderHeight = (frame.bottom - frame.top) - (client.bottom - client.top);
+  int x = frame.left, y = frame.top;
+  const bool centre = (show->flags & SHOW_CENTER_WINDOW) != 0;
+  if (width < screenWidth && height < screenHeight) {
+    if (show->windowMode != 1) {
+      width = show->windowWidth;
+      height = show->windowHeight;
+    }
+    if (centre) {
+      x = (screenWidth - width) / 2;
+      y = (screenHeight - height) / 2;
+    }
+  } else {
+    if (centre) x = y = 0;
+    width = screenWidth;
+    height = screenHeight;
+  }
+  MoveWindow(window, x, y, width + borderWidth, height + borderHeight, TRUE);
+}

@@ -1,0 +1,131 @@
+// SlideGoTo, step by step: stop the timer (remembering whether it ran), find
+// the next index, end or wrap at the ends, read and decode the picture, and
+// hand it over; then title and timer. The delay therefore runs from the end
+// of one change (decoding and any transition included) to the next.
+//
+// A transition pumps messages, so another go-to can run inside this one. The
+// inner one finishes first; the outer one then installs its own picture and
+// sets its own title and timer, while `current`, `orderPos` and
+// `captionText` keep the inner one's values.
+#include "slide_goto.h"
+
+#include "payload_reader.h"
+#include "slide_end.h"
+#include "slide_fit.h"
+#include "slide_picture.h"
+#include "slide_shuffle.h"
+#include "slide_window.h"
+#include "view/cbmp.h"
+
+namespace {
+
+// The delay in whole milliseconds: the single-precision product, truncated
+// toward zero. A delay that is negative, not a number or beyond what a
+// timer holds is clamped rather than converted out of range.
+UINT DelayMilliseconds(float delay) {
+  const float ms = delay * 1000.0f;
+  if (!(ms > 0.0f)) return 0;
+  if (ms >= 2147483648.0f) return 2147483647u;
+  return UINT(ms);
+}
+
+bool ThroughOrder(const SlideShow* show, int32_t kind) {
+  return show->order && (kind == GOTO_PREVIOUS || kind == GOTO_NEXT);
+}
+
+int32_t ApplyKind(const SlideShow* show, int32_t kind, int32_t i) {
+  switch (kind) {
+    case GOTO_NEXT:
+    case GOTO_NEXT_STORED:
+      return i + 1;
+    case GOTO_PREVIOUS:
+    case GOTO_PREVIOUS_STORED:
+      return i - 1;
+    case GOTO_FIRST:
+      return 0;
+    case GOTO_LAST:
+      return show->entryCount - 1;
+    default:
+      return i;
+  }
+}
+
+// The entry the request leads to, or -1 when the show ends here.
+int32_t NextEntry(SlideShow* show, int32_t kind) {
+  const bool throughOrder = ThroughOrder(show, kind);
+  int32_t i = ApplyKind(show, kind, throughOrder ? show->orderPos : show->current);
+  if (i < 0 || i >= show->entryCount) {
+    if (!(show->flags & SHOW_LOOP) || show->entryCount <= 0) return -1;
+    i = i < 0 ? show->entryCount - 1 : 0;
+    SlideShuffle(show);
+  }
+  if (throughOrder) {
+    show->orderPos = i;
+    i = show->order[i];
+  }
+  return i;
+}
+
+// Reads the record of entry `i` and decodes its picture; null when either fails.
+Bitmap* LoadEntry(SlideShow* show, int32_t i) {
+  if (PayloadReadRecord(show, &show->entries[i]) != PAYLOAD_OK) return nullptr;
+  Bitmap* picture = nullptr;
+  SlideLoadPicture(show->file, (show->flags & SHOW_FRAME_MODE) != 0, &picture);
+  return picture;
+}
+
+// Caption, gamma and the picture itself; returns the transition's result.
+int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
+  SlideFitWindow(window, show, picture->width, picture->height);
+  if ((show->flags & SHOW_FULL_SCREEN) && (show->flags & SHOW_CAPTION))
+    CBmpSetCaption(show->view, show->captionText, show->font, &show->captionStyle);
+  else
+    CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
+  CBmpSetGamma(show->view, double(show->gamma));
+  ShowWindow(show->view, SW_SHOW);
+  if ((show->flags & SHOW_TRANSITIONS) && show->effectMask != 0)
+    return CBmpSetBitmapTransition(show->view, picture, 1);
+  CBmpSetBitmap(show->view, picture, 1, 1);
+  return 0;
+}
+
+void GoTo(HWND window, SlideShow* show, int32_t kind) {
+  const bool timerWasRunning = show->timerId != 0;
+  if (timerWasRunning) {
+    KillTimer(window, ID_SLIDE_TIMER);
+    show->timerId = 0;
+  }
+  const int32_t i = NextEntry(show, kind);
+  if (i < 0) {
+    SlideEnd(window);
+    return;
+  }
+  show->current = i;
+  show->state = 0;
+  Bitmap* picture = LoadEntry(show, i);
+  if (!picture) {
+    // The view shows only its background; the retry always goes forward.
+    CBmpSetBitmap(show->view, nullptr, 0, 1);
+    show->timerId = SetTimer(window, ID_SLIDE_TIMER, SLIDE_RETRY_MS, nullptr);
+    return;
+  }
+  show->state = 1;
+  const int transition = ShowPicture(window, show, picture);
+  SetWindowTextA(window, show->entries[i].name);
+  if (transition == 1) {
+    PostMessageA(window, WM_CLOSE, 0, 0);
+    return;
+  }
+  if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && timerWasRunning)
+    show->timerId = SetTimer(window, ID_SLIDE_TIMER, DelayMilliseconds(show->delay), nullptr);
+}
+
+}  // namespace
+
+void SlideGoTo(HWND window, int32_t kind) {
+  SlideShow* show = SlideFromWindow(window);
+  if (!show) return;
+  SlideGoToEnter();
+  GoTo(window, show, kind);
+  SlideGoToLeave(window);
+}

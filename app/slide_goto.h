@@ -1,0 +1,26 @@
+// The one way a picture changes: SlideGoTo. Keys, wheel, clicks and the
+// auto-advance timer only choose a request kind; the go-to works out the next
+// entry, ends or wraps the show at its ends, reads and decodes the picture,
+// fits a windowed show's window, hands the picture to the view (through a
+// transition when the show has them) and arms the timer for the next step.
+#pragma once
+
+#include <cstdint>
+
+#include "windows.h"
+
+// Request kinds. Any other value reloads the picture on screen.
+enum : int32_t {
+  GOTO_PREVIOUS = 0,         // one back, through the shuffled order
+  GOTO_NEXT = 1,             // one forward, through the shuffled order
+  GOTO_FIRST = 2,            // entry 0
+  GOTO_LAST = 3,             // the last entry
+  GOTO_PREVIOUS_STORED = 4,  // one back in stored order
+  GOTO_NEXT_STORED = 5,      // one forward in stored order
+};
+
+// Wait before the next picture after one that cannot be decoded.
+constexpr UINT SLIDE_RETRY_MS = 10;
+
+// The record comes from the window's user data; nothing happens without one.
+void SlideGoTo(HWND window, int32_t kind);

@@ -1,0 +1,34 @@
+// The music engine: a graph that plays one sound file, once, from a path.
+// The slideshow asks for nothing else: no seeking, volume, looping or end
+// notice. On Windows this is DirectShow's filter graph; on Linux the
+// platform builds it on GStreamer. Results are small codes, 0 = success.
+//
+// On the virtual screen the graph plays into a silent sink, so a show with
+// music runs headless and the same every time.
+#pragma once
+
+#include <cstdint>
+
+#include "windows.h"
+
+struct MediaGraph;
+
+enum MediaResult : int32_t {
+  MEDIA_OK = 0,
+  MEDIA_NO_ENGINE = 1,      // the media framework or its player element is missing
+  MEDIA_BAD_ARGUMENT = 2,   // no graph, no path, or a path that cannot be converted
+  MEDIA_CANNOT_RENDER = 3,  // the file is missing, unreadable or in no playable format
+  MEDIA_FAILED = 4,         // the graph refused to start or stop
+};
+
+// A new, empty graph in `*graph` (null on failure).
+int32_t MediaGraphCreate(MediaGraph** graph);
+// Opens the file at `path` (UTF-16 units, NUL-terminated) and prepares it for
+// playing; returns once the file is known to play or known not to.
+int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path);
+// Starts playing a rendered file from where it stands (the start, at first).
+int32_t MediaGraphRun(MediaGraph* graph);
+// Stops playing and lets go of the sound device.
+int32_t MediaGraphStop(MediaGraph* graph);
+// Stops and releases the graph; null is allowed.
+void MediaGraphRelease(MediaGraph* graph);

@@ -1,0 +1,178 @@
+// The show fixture; see the header.
+#include "show_fixture.h"
+
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/stat.h>
+
+#include "payload_writer.h"
+#include "tests/support/jpeg_fixture.h"
+
+Bytes SolidJpeg(int width, int height, uint32_t rgb) {
+  JpegEncodeOptions options;
+  options.quality = 100;
+  options.fullChroma = true;
+  return EncodeUniformJpeg(width, height, {uint8_t(rgb >> 16), uint8_t(rgb >> 8), uint8_t(rgb)}, options);
+}
+
+std::string Numbered(const char* prefix, int number) {
+  std::string text = prefix;
+  text += std::to_string(number);
+  return text;
+}
+
+std::vector<ShowPicture> NumberedPictures(int count, int width, int height) {
+  std::vector<ShowPicture> pictures;
+  for (int i = 0; i < count; ++i) {
+    const uint32_t rgb = uint32_t(40 * (i + 1) % 256) << 16 | uint32_t(255 - 30 * i % 256) << 8 | 0x40;
+    pictures.push_back({Numbered("e", i), Numbered("caption ", i), SolidJpeg(width, height, rgb)});
+  }
+  return pictures;
+}
+
+Bytes ToneWav() {
+  const uint32_t rate = 8000, samples = 1600;
+  PayloadBuilder wav;
+  wav.Raw(std::string("RIFF"));
+  wav.U32(36 + samples * 2);
+  wav.Raw(std::string("WAVEfmt "));
+  wav.U32(16);
+  wav.U32(1 | (1u << 16));  // PCM, one channel
+  wav.U32(rate);
+  wav.U32(rate * 2);
+  wav.U32(2 | (16u << 16));  // block align 2, 16 bits a sample
+  wav.Raw(std::string("data"));
+  wav.U32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) {
+    const uint16_t v = (i * 440 * 2 / rate) % 2 ? 6000 : uint16_t(-6000);
+    wav.bytes.push_back(uint8_t(v));
+    wav.bytes.push_back(uint8_t(v >> 8));
+  }
+  return wav.bytes;
+}
+
+std::vector<std::string> ShowRun::titles() const {
+  std::vector<std::string> out;
+  for (const TraceLine& line : trace) {
+    if (line.event.rfind("title \"", 0) != 0 || line.event == "title \"Slide Show\"") continue;
+    out.push_back(std::to_string(line.time) + " " + line.event.substr(7, line.event.size() - 8));
+  }
+  return out;
+}
+
+std::vector<std::string> ShowRun::events(const std::string& prefix) const {
+  std::vector<std::string> out;
+  for (const TraceLine& line : trace)
+    if (line.event.rfind(prefix, 0) == 0) out.push_back(std::to_string(line.time) + " " + line.event);
+  return out;
+}
+
+std::string SnapshotAt(uint64_t time, const std::string& path) {
+  const std::string t = std::to_string(time);
+  return t + " snapshot " + path + "\n" + t + " key Shift\n";
+}
+
+std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
+  const std::string path = dir_ / name;
+  std::error_code error;
+  std::filesystem::copy_file(VORLIX_PLAYER, path, std::filesystem::copy_options::overwrite_existing, error);
+  FILE* out = error ? nullptr : fopen(path.c_str(), "r+b");
+  if (!out) return path;
+  fseek(out, 0, SEEK_END);
+  SlideShow settings{};
+  settings.flags = spec.flags;
+  settings.delay = spec.delay;
+  settings.backgroundColour = spec.background;
+  settings.windowMode = spec.windowMode;
+  settings.windowWidth = spec.windowWidth;
+  settings.windowHeight = spec.windowHeight;
+  settings.effectMask = spec.effectMask;
+  settings.gamma = spec.gamma;
+  settings.captionStyle = spec.caption;
+  PayloadMusic music{};
+  snprintf(music.name, sizeof music.name, "%s", spec.musicName.c_str());
+  music.data = PayloadSource{spec.music.data(), nullptr, spec.music.size()};
+  std::vector<PayloadPicture> pictures(spec.pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    snprintf(pictures[i].name, sizeof pictures[i].name, "%s", spec.pictures[i].name.c_str());
+    pictures[i].caption = spec.pictures[i].caption.c_str();
+    pictures[i].jpeg = PayloadSource{spec.pictures[i].jpeg.data(), nullptr, spec.pictures[i].jpeg.size()};
+  }
+  PayloadWrite(out, &settings, spec.musicName.empty() ? nullptr : &music, pictures.data(),
+               int32_t(pictures.size()), nullptr, nullptr);
+  fclose(out);
+  chmod(path.c_str(), 0755);
+  return path;
+}
+
+namespace {
+
+std::vector<TraceLine> ReadTrace(const std::string& path) {
+  std::vector<TraceLine> lines;
+  std::ifstream in(path);
+  std::string text;
+  while (std::getline(in, text)) {
+    std::istringstream fields(text);
+    TraceLine line{};
+    fields >> line.time;
+    std::getline(fields >> std::ws, line.event);
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+}  // namespace
+
+ShowRun ShowFixture::Play(const std::string& show, const std::string& script, const std::string& screen) {
+  ++runs_;
+  const std::string scriptPath = dir_ / Numbered("script", runs_), tracePath = dir_ / Numbered("trace", runs_);
+  WriteBytes(scriptPath, Bytes(script.begin(), script.end()));
+  const RunResult result = RunCommand("VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" + Quote(scriptPath) +
+                                      " VORLIX_TRACE=" + Quote(tracePath) + " TMPDIR=" + Quote(temp_.path()) +
+                                      " " + Quote(show));
+  ShowRun run;
+  run.exitCode = result.exitCode;
+  run.out = result.out;
+  run.err = result.err;
+  run.trace = ReadTrace(tracePath);
+  return run;
+}
+
+uint32_t Image::at(int x, int y) const {
+  const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+  return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+}
+
+bool ReadPng(const std::string& path, Image& image) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
+  png.format = PNG_FORMAT_RGB;
+  image.width = int(png.width);
+  image.height = int(png.height);
+  image.rgb.resize(PNG_IMAGE_SIZE(png));
+  return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
+}
+
+bool NearColour(uint32_t a, uint32_t b) {
+  for (int shift = 0; shift < 24; shift += 8)
+    if (std::abs(int(a >> shift & 0xFF) - int(b >> shift & 0xFF)) > 6) return false;
+  return true;
+}
+
+Box FindColour(const Image& image, uint32_t rgb) {
+  Box box{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (NearColour(image.at(x, y), rgb)) {
+        box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box.right == 0 ? Box{} : box;
+}

@@ -1,0 +1,104 @@
+// Shows made for one test and played by the real player on the virtual
+// screen: a spec of settings and pictures becomes a copy of the built player
+// with its payload; a run takes a script of timed input and gives back the
+// exit code, standard output and the trace, and snapshots are read back as
+// pixels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "payload_fixture.h"
+#include "slide_show.h"
+
+struct ShowPicture {
+  std::string name;     // the entry name, the window title while it is shown
+  std::string caption;
+  Bytes jpeg;
+};
+
+// A payload's settings. The defaults: a full-screen show that changes only
+// on request, no transitions, black background, a bottom-centre caption.
+struct ShowSpec {
+  uint32_t flags = SHOW_CENTER_WINDOW | SHOW_POPUP;
+  float delay = 5.0f;
+  COLORREF background = 0;
+  int32_t windowMode = 0;
+  int32_t windowWidth = 640;
+  int32_t windowHeight = 480;
+  uint32_t effectMask = 0;
+  float gamma = 1.0f;
+  CaptionStyle caption{"DejaVu Sans", -24, 1, 0, 0x00FFFFFF, 0, 0x0000FF00, 7};
+  std::vector<ShowPicture> pictures;
+  std::string musicName;  // with music when not empty
+  Bytes music;
+};
+
+// A solid picture of 0x00RRGGBB `rgb` (JPEG quality 100, 4:4:4, so the
+// colour survives exactly for primaries).
+Bytes SolidJpeg(int width, int height, uint32_t rgb);
+// "prefix" followed by the number.
+std::string Numbered(const char* prefix, int number);
+// Entries named e0, e1, ... of solid pictures, each of its own colour.
+std::vector<ShowPicture> NumberedPictures(int count, int width = 64, int height = 48);
+
+// A short sound file: 0.2 s of a square wave, 8 kHz mono 16-bit PCM WAV.
+Bytes ToneWav();
+
+struct TraceLine {
+  uint64_t time;
+  std::string event;
+};
+
+struct ShowRun {
+  int exitCode = -1;
+  std::string out;
+  std::string err;
+  std::vector<TraceLine> trace;
+  // "TIME NAME" for each title the show set after its window's own.
+  std::vector<std::string> titles() const;
+  // "TIME EVENT" of each trace line whose event starts with `prefix`.
+  std::vector<std::string> events(const std::string& prefix) const;
+};
+
+// A script line pair that writes a snapshot at `time` without moving the
+// clock: a snapshot alone in a wait ends that wait late on the virtual
+// screen, so a no-op key (Shift) comes with it and ends the wait on time.
+std::string SnapshotAt(uint64_t time, const std::string& path);
+
+class ShowFixture {
+ public:
+  // Writes the show (a copy of the player with the payload) and returns its path.
+  std::string Make(const ShowSpec& spec, const std::string& name = "show");
+  // Plays `show` on `screen` with the script; the temporary folder is the
+  // fixture's own.
+  ShowRun Play(const std::string& show, const std::string& script,
+               const std::string& screen = "virtual:1024x768x32");
+  std::string Path(const std::string& name) const { return dir_ / name; }
+  const ScratchDir& temp() const { return temp_; }
+
+ private:
+  ScratchDir dir_, temp_;
+  int runs_ = 0;
+};
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;  // 3 bytes a pixel, rows from the top
+  uint32_t at(int x, int y) const;  // 0x00RRGGBB
+};
+
+bool ReadPng(const std::string& path, Image& image);
+
+// Colours that differ by at most 6 in each channel: JPEG's colour
+// conversion turns a full 255 into 254 on the way.
+bool NearColour(uint32_t a, uint32_t b);
+
+// The smallest rectangle holding every pixel near `rgb`; empty (0,0,0,0) when none.
+struct Box {
+  int left = 0, top = 0, right = 0, bottom = 0;
+  int width() const { return right - left; }
+  int height() const { return bottom - top; }
+};
+Box FindColour(const Image& image, uint32_t rgb);

@@ -1,0 +1,102 @@
+// The player from start to end: the debug line, the screen saver switched
+// off for the show and back on after it, the cursor hidden after two
+// seconds without movement and shown again at the end, and exit code 1 for
+// every way a show ends, an empty show included; music extracted and played
+// without disturbing the show, even when it cannot be played.
+#include <gtest/gtest.h>
+
+#include "show_fixture.h"
+
+namespace {
+
+class PlayerLifecycle : public ::testing::Test, public ShowFixture {};
+
+TEST_F(PlayerLifecycle, EveryWayToEndExitsWithOneAndRestoresTheScreen) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    const char* script;
+  } cases[] = {
+      {"Escape", 0, "3000 key Escape\n"},
+      {"a left double click", 0, "3000 dblclick left 500 400\n"},
+      {"a middle click", 0, "3000 click middle 500 400\n"},
+      {"Alt+F4", 0, "3000 alt+key F4\n"},
+      {"Right past the last picture", 0, "3000 key Right\n3001 key Right\n3002 key Right\n"},
+      {"Left before the first picture", 0, "3000 key Left\n"},
+      {"the timer past the last picture", SHOW_AUTO_ADVANCE, ""},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.delay = 1.0f;
+    spec.pictures = NumberedPictures(3);
+    const ShowRun run = Play(Make(spec), c.script);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.out, "before\n") << c.what;
+    ASSERT_GE(run.trace.size(), 4u) << c.what;
+    EXPECT_EQ(run.trace.front().event, "title \"Slide Show\"") << c.what;
+    const uint64_t end = run.trace.back().time;
+    EXPECT_EQ(run.trace.back().event, "exit 1") << c.what;
+    EXPECT_EQ(run.events("screensaver"),
+              (std::vector<std::string>{"0 screensaver off", std::to_string(end) + " screensaver on"}))
+        << c.what;
+    EXPECT_EQ(run.events("cursor"),
+              (std::vector<std::string>{"2000 cursor hidden", std::to_string(end) + " cursor shown"}))
+        << c.what;
+  }
+}
+
+TEST_F(PlayerLifecycle, AnEmptyShowEndsAtOnceWithOrWithoutLooping) {
+  for (uint32_t flags : {0u, SHOW_LOOP | SHOW_AUTO_ADVANCE}) {
+    ShowSpec spec;
+    spec.flags |= flags;
+    const ShowRun run = Play(Make(spec), "");
+    EXPECT_EQ(run.exitCode, 1) << flags;
+    EXPECT_EQ(run.titles(), std::vector<std::string>{}) << flags;
+    EXPECT_EQ(run.events("screensaver"), (std::vector<std::string>{"0 screensaver off", "0 screensaver on"}));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back().event, "exit 1");
+  }
+}
+
+TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
+  struct Case {
+    const char* what;
+    Bytes music;
+  } cases[] = {
+      {"a playable sound file", ToneWav()},
+      {"bytes no player can play", Bytes(3000, 0x42)},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= SHOW_AUTO_ADVANCE;
+    spec.delay = 1.0f;
+    spec.pictures = NumberedPictures(2);
+    spec.musicName = "songs/tune.wav";
+    spec.music = c.music;
+    const ShowRun run = Play(Make(spec), "");
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(run.err, "") << c.what;
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "1000 e1"})) << c.what;
+    EXPECT_EQ(ReadBytes(temp() / "tune.wav"), c.music) << c.what;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A screen too large for any window surface: the window cannot be made, the
+// player says so in a message box and ends instead of waiting for ever.
+TEST_F(PlayerLifecycle, AWindowThatCannotBeCreatedIsReportedAndEndsThePlayer) {
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(1);
+  const ShowRun run = Play(Make(spec), "", "virtual:16384x16384x32");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_EQ(run.out, "before\n");
+  ASSERT_EQ(run.trace.size(), 2u);
+  EXPECT_EQ(run.trace[0].event, "messagebox \"Error\" \"SlideCreate() failed\"");
+  EXPECT_EQ(run.trace[1].event, "exit 1");
+}
+
+}  // namespace

@@ -1,0 +1,80 @@
+// Picture changes through the transition engine, which pumps messages while
+// it animates: Escape or a double click cuts the change short and ends the
+// show; a key starts a nested change that finishes first, after which the
+// outer one sets its own title; an end asked for in the middle (by a nested
+// change past the last picture, or by closing the window) waits until the
+// change has returned, so nothing is destroyed under it. These cases need a
+// build whose transitions animate; without one they are skipped.
+#include <gtest/gtest.h>
+
+#include "show_fixture.h"
+
+namespace {
+
+class PlayerTransitions : public ::testing::Test, public ShowFixture {
+ protected:
+  // A show of `count` pictures that changes through a cross-fade.
+  std::string FadingShow(int count) {
+    ShowSpec spec;
+    spec.flags |= SHOW_TRANSITIONS | SHOW_FRAME_MODE;
+    spec.effectMask = 1;
+    spec.pictures = NumberedPictures(count);
+    return Make(spec);
+  }
+  // Whether a change takes time in this build: the title of a change comes
+  // once its transition has run.
+  bool TransitionsAnimate(const std::string& show) {
+    const ShowRun run = Play(show, "100 key Right\n5000 key Escape\n");
+    return run.titles().size() == 2 && run.titles()[1] != "100 e1";
+  }
+  static uint64_t Time(const std::string& title) { return std::stoull(title.substr(0, title.find(' '))); }
+};
+
+TEST_F(PlayerTransitions, EscapeOrADoubleClickDuringAChangeEndsTheShow) {
+  const std::string show = FadingShow(3);
+  if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
+  for (const char* command : {"key Escape", "dblclick left 500 400"}) {
+    const ShowRun run = Play(show, std::string("100 key Right\n300 ") + command + "\n");
+    EXPECT_EQ(run.exitCode, 1) << command;
+    ASSERT_FALSE(run.trace.empty()) << command;
+    EXPECT_LT(run.trace.back().time, 1000u) << command << ": the change was cut short";
+    EXPECT_EQ(run.events("screensaver on").size(), 1u) << command;
+  }
+}
+
+// The inner change shows e2 and sets its title first; the outer one then
+// sets e1's title, while the position stays where the inner one left it.
+TEST_F(PlayerTransitions, AKeyDuringAChangeRunsANestedChangeThatFinishesFirst) {
+  const std::string show = FadingShow(5);
+  if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
+  const ShowRun run = Play(show, "100 key Right\n300 key Right\n6000 key Right\n9000 key Escape\n");
+  const std::vector<std::string> titles = run.titles();
+  ASSERT_EQ(titles.size(), 4u);
+  EXPECT_EQ(titles[1].substr(titles[1].find(' ') + 1), "e2");
+  EXPECT_EQ(titles[2].substr(titles[2].find(' ') + 1), "e1");
+  EXPECT_LT(Time(titles[2]) - Time(titles[1]), 100u) << "the outer change ends soon after the inner one";
+  EXPECT_EQ(titles[3].substr(titles[3].find(' ') + 1), "e3") << "on from the inner change's position";
+  EXPECT_EQ(run.exitCode, 1);
+}
+
+TEST_F(PlayerTransitions, AnEndAskedForDuringAChangeComesWhenTheChangeHasReturned) {
+  const std::string show = FadingShow(2);
+  if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
+  struct Case {
+    const char* what;
+    const char* command;
+  } cases[] = {
+      {"a nested change past the last picture", "key Right"},
+      {"the window closed", "alt+key F4"},
+  };
+  for (const Case& c : cases) {
+    const ShowRun run = Play(show, std::string("100 key Right\n300 ") + c.command + "\n5000 key Escape\n");
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    ASSERT_EQ(run.titles().size(), 2u) << c.what;
+    EXPECT_EQ(run.titles()[1].substr(run.titles()[1].find(' ') + 1), "e1") << c.what << ": the change finished";
+    ASSERT_FALSE(run.trace.empty()) << c.what;
+    EXPECT_EQ(run.trace.back().time, Time(run.titles()[1])) << c.what << ": and then the show ended";
+  }
+}
+
+}  // namespace

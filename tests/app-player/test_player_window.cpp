@@ -1,0 +1,165 @@
+// What the show looks like, read back from snapshots of the virtual screen:
+// the picture centred on the show's background, full screen in direct and
+// frame mode and on a 256-colour screen; a windowed show's window fitted
+// and centred for each picture; the caption line drawn only in full-screen
+// shows, and the i key toggling it.
+#include <gtest/gtest.h>
+
+#include "show_fixture.h"
+
+namespace {
+
+constexpr uint32_t kRed = 0xFF0000, kBlue = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+constexpr COLORREF kBlueRef = 0x00FF0000;  // 0x00BBGGRR
+constexpr int kScreenWidth = 1024, kScreenHeight = 768;
+
+class PlayerWindow : public ::testing::Test, public ShowFixture {
+ protected:
+  Image Snapshot(const std::string& name) {
+    Image image;
+    EXPECT_TRUE(ReadPng(Path(name), image)) << name;
+    return image;
+  }
+  std::string Snap(uint64_t time, const std::string& name) { return SnapshotAt(time, Path(name)); }
+};
+
+bool SameBox(const Box& a, const Box& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(PlayerWindow, AFullScreenPictureIsCentredOnTheBackground) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    const char* screen;
+  } cases[] = {
+      {"direct", 0, "virtual:1024x768x32"},
+      {"frame mode", SHOW_FRAME_MODE, "virtual:1024x768x32"},
+      {"direct on a 256-colour screen", 0, "virtual:1024x768x8"},
+      {"frame mode on a 256-colour screen", SHOW_FRAME_MODE, "virtual:1024x768x8"},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.background = kBlueRef;
+    spec.pictures = {{"red", "", SolidJpeg(200, 100, kRed)}};
+    Play(Make(spec), Snap(500, "centred.png") + "600 key Escape\n", c.screen);
+    const Image image = Snapshot("centred.png");
+    const Box red = FindColour(image, kRed);
+    EXPECT_TRUE(SameBox(red, Box{412, 334, 612, 434}))
+        << c.what << ": red at " << red.left << "," << red.top << " " << red.width() << "x" << red.height();
+    for (auto [x, y] : {std::pair{0, 0}, {1023, 767}, {411, 384}, {612, 384}, {512, 333}, {512, 434}})
+      EXPECT_TRUE(NearColour(image.at(x, y), kBlue)) << c.what << " at " << x << "," << y;
+  }
+}
+
+TEST_F(PlayerWindow, AWindowedShowFitsAndCentresItsWindowForEachPicture) {
+  ShowSpec spec;
+  spec.windowMode = 1;
+  spec.background = kBlueRef;
+  spec.pictures = {{"small", "", SolidJpeg(320, 240, kRed)},
+                   {"larger", "", SolidJpeg(400, 300, kRed)},
+                   {"beyond the screen", "", SolidJpeg(1200, 900, kRed)}};
+  const ShowRun run = Play(Make(spec), Snap(500, "small.png") + "600 key Right\n" + Snap(1000, "larger.png") +
+                                           "1100 key Right\n" + Snap(1500, "beyond.png") + "1600 key Escape\n");
+  EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 small", "600 larger", "1100 beyond the screen"}));
+  const Box small = FindColour(Snapshot("small.png"), kRed);
+  const Box larger = FindColour(Snapshot("larger.png"), kRed);
+  const Box beyond = FindColour(Snapshot("beyond.png"), kRed);
+  ASSERT_EQ(small.width(), 320);
+  ASSERT_EQ(small.height(), 240);
+  EXPECT_EQ(larger.width(), 400);
+  EXPECT_EQ(larger.height(), 300);
+  // The window's corner is centred from the client size; the picture sits
+  // inside by the frame's thickness, the same for every picture.
+  const int frameLeft = small.left - (kScreenWidth - 320) / 2, frameTop = small.top - (kScreenHeight - 240) / 2;
+  EXPECT_GE(frameLeft, 0);
+  EXPECT_GT(frameTop, 0) << "a caption bar above the client area";
+  EXPECT_EQ(larger.left - frameLeft, (kScreenWidth - 400) / 2);
+  EXPECT_EQ(larger.top - frameTop, (kScreenHeight - 300) / 2);
+  // A picture as large as the screen: the window's corner at 0, 0 and a
+  // client area of the screen's size, so the frame reaches past the screen.
+  EXPECT_TRUE(SameBox(beyond, Box{frameLeft, frameTop, kScreenWidth, kScreenHeight}))
+      << beyond.left << "," << beyond.top << " " << beyond.width() << "x" << beyond.height();
+}
+
+TEST_F(PlayerWindow, AFixedSizeWindowIsCentredAroundASmallerPicture) {
+  ShowSpec spec;
+  spec.windowMode = 2;
+  spec.windowWidth = 500;
+  spec.windowHeight = 400;
+  spec.background = kBlueRef;
+  spec.pictures = {{"small", "", SolidJpeg(320, 240, kRed)}};
+  Play(Make(spec), Snap(500, "fixed.png") + "600 key Escape\n");
+  const Image image = Snapshot("fixed.png");
+  const Box red = FindColour(image, kRed);
+  const Box blue = FindColour(image, kBlue);
+  EXPECT_EQ(red.width(), 320);
+  EXPECT_EQ(red.height(), 240);
+  EXPECT_EQ(blue.width(), 500) << "the client area, filled with the background around the picture";
+  EXPECT_EQ(blue.height(), 400);
+  EXPECT_EQ(blue.left + blue.width() / 2, red.left + red.width() / 2);
+  EXPECT_EQ(blue.top + blue.height() / 2, red.top + red.height() / 2);
+}
+
+// The caption box (green) at the bottom centre of the screen, with white text.
+bool HasCaption(const Image& image) {
+  const Box box = FindColour(image, kGreen);
+  if (box.width() == 0) return false;
+  EXPECT_LE(std::abs((box.left + box.right) / 2 - kScreenWidth / 2), 1);
+  EXPECT_GE(box.bottom, kScreenHeight - 2);
+  const Box text = FindColour(image, kWhite);
+  EXPECT_TRUE(text.left >= box.left && text.right <= box.right && text.top >= box.top) << "text inside its box";
+  return true;
+}
+
+TEST_F(PlayerWindow, TheCaptionShowsInFullScreenShowsAndTheIKeyTogglesIt) {
+  ShowSpec spec;
+  spec.flags |= SHOW_CAPTION;
+  spec.pictures = {{"one", "the first", SolidJpeg(400, 300, kBlue)}, {"two", "the second", SolidJpeg(400, 300, kBlue)}};
+  Play(Make(spec), Snap(500, "c1.png") + "600 char i\n" + Snap(700, "c2.png") + "800 char i\n" +
+                       Snap(900, "c3.png") + "950 char I\n" + Snap(1000, "c4.png") + "1100 key Escape\n");
+  EXPECT_TRUE(HasCaption(Snapshot("c1.png")));
+  EXPECT_FALSE(HasCaption(Snapshot("c2.png")));
+  EXPECT_TRUE(HasCaption(Snapshot("c3.png")));
+  EXPECT_TRUE(HasCaption(Snapshot("c4.png"))) << "upper-case I does nothing";
+}
+
+// In a window the i key still shows the caption, until the next picture
+// change applies the full-screen rule again. Captions are placed on the
+// screen's size, not the window's: a top-left one shows in any window.
+TEST_F(PlayerWindow, AWindowedShowDrawsNoCaptionUntilToggledAndLosesItAtTheNextPicture) {
+  ShowSpec spec;
+  spec.flags |= SHOW_CAPTION;
+  spec.windowMode = 2;
+  spec.windowWidth = 1000;
+  spec.windowHeight = 700;
+  spec.caption.position = 0;
+  spec.pictures = {{"one", "the first", SolidJpeg(400, 300, kBlue)}, {"two", "the second", SolidJpeg(400, 300, kBlue)}};
+  Play(Make(spec), Snap(500, "w1.png") + "600 char i\n" + Snap(700, "w2.png") + "800 char i\n" +
+                       Snap(900, "w3.png") + "1000 key Right\n" + Snap(1100, "w4.png") + "1200 key Escape\n");
+  EXPECT_EQ(FindColour(Snapshot("w1.png"), kGreen).width(), 0);
+  EXPECT_EQ(FindColour(Snapshot("w2.png"), kGreen).width(), 0);
+  EXPECT_GT(FindColour(Snapshot("w3.png"), kGreen).width(), 0);
+  EXPECT_EQ(FindColour(Snapshot("w4.png"), kGreen).width(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A fixed window size no screen can hold, or none at all, must not stop the show.
+TEST_F(PlayerWindow, AnImpossibleFixedWindowSizeStillShowsThePictures) {
+  for (auto [width, height] : {std::pair{100000, 100000}, {-50, -50}, {0, 0}, {2000000000, 1}}) {
+    ShowSpec spec;
+    spec.windowMode = 2;
+    spec.windowWidth = width;
+    spec.windowHeight = height;
+    spec.pictures = NumberedPictures(2);
+    const ShowRun run = Play(Make(spec), "100 key Right\n200 key Escape\n");
+    EXPECT_EQ(run.exitCode, 1) << width << "x" << height;
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"})) << width << "x" << height;
+  }
+}
+
+}  // namespace

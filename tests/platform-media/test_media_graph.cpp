@@ -1,0 +1,111 @@
+// The music graph on the virtual screen (a silent sink): a sound file
+// renders, runs and stops; a missing, empty or unplayable file is refused
+// at rendering, before anything plays; calls without a graph or a path are
+// refused; release takes a graph in any state.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "media_graph.h"
+#include "screen/virtual/virtual_screen.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+void Put32(Bytes& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// 0.1 s of silence as 8 kHz mono 16-bit PCM WAV.
+Bytes SilentWav() {
+  const uint32_t samples = 800;
+  Bytes wav{'R', 'I', 'F', 'F'};
+  Put32(wav, 36 + samples * 2);
+  for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
+  Put32(wav, 16);
+  Put32(wav, 1 | (1u << 16));
+  Put32(wav, 8000);
+  Put32(wav, 16000);
+  Put32(wav, 2 | (16u << 16));
+  for (char c : std::string("data")) wav.push_back(uint8_t(c));
+  Put32(wav, samples * 2);
+  wav.resize(wav.size() + samples * 2, 0);
+  return wav;
+}
+
+class MediaGraphTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    vorlix::UseVirtualScreen(64, 64, 32);
+    char pattern[] = "/tmp/vorlix-media-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    for (const std::string& file : written_) std::remove(file.c_str());
+    rmdir(dir_.c_str());
+  }
+  std::string Write(const std::string& name, const Bytes& bytes) {
+    const std::string path = dir_ + "/" + name;
+    FILE* out = std::fopen(path.c_str(), "wb");
+    if (out) {
+      if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), out);
+      std::fclose(out);
+    }
+    written_.push_back(path);
+    return path;
+  }
+  static std::wstring Wide(const std::string& path) { return std::wstring(path.begin(), path.end()); }
+
+  std::string dir_;
+  std::vector<std::string> written_;
+};
+
+TEST_F(MediaGraphTest, ASoundFileRendersRunsAndStops) {
+  MediaGraph* graph = nullptr;
+  ASSERT_EQ(MediaGraphCreate(&graph), MEDIA_OK);
+  ASSERT_NE(graph, nullptr);
+  const std::wstring path = Wide(Write("quiet tune.wav", SilentWav()));
+  EXPECT_EQ(MediaGraphRenderFile(graph, path.c_str()), MEDIA_OK);
+  EXPECT_EQ(MediaGraphRun(graph), MEDIA_OK);
+  EXPECT_EQ(MediaGraphStop(graph), MEDIA_OK);
+  MediaGraphRelease(graph);
+}
+
+TEST_F(MediaGraphTest, FilesThatCannotPlayAreRefusedWhenRendered) {
+  struct Case {
+    const char* what;
+    std::string path;
+  } cases[] = {
+      {"missing", dir_ + "/missing.wav"},
+      {"empty", Write("empty.wav", {})},
+      {"not sound", Write("noise.wav", Bytes(4000, 0x42))},
+  };
+  for (const Case& c : cases) {
+    MediaGraph* graph = nullptr;
+    ASSERT_EQ(MediaGraphCreate(&graph), MEDIA_OK);
+    const std::wstring path = Wide(c.path);
+    EXPECT_EQ(MediaGraphRenderFile(graph, path.c_str()), MEDIA_CANNOT_RENDER) << c.what;
+    MediaGraphRelease(graph);
+  }
+}
+
+TEST_F(MediaGraphTest, CallsWithoutAGraphOrAPathAreRefused) {
+  EXPECT_EQ(MediaGraphCreate(nullptr), MEDIA_BAD_ARGUMENT);
+  EXPECT_EQ(MediaGraphRenderFile(nullptr, L"/tmp/x.wav"), MEDIA_BAD_ARGUMENT);
+  EXPECT_EQ(MediaGraphRun(nullptr), MEDIA_BAD_ARGUMENT);
+  EXPECT_EQ(MediaGraphStop(nullptr), MEDIA_BAD_ARGUMENT);
+  MediaGraphRelease(nullptr);
+  MediaGraph* graph = nullptr;
+  ASSERT_EQ(MediaGraphCreate(&graph), MEDIA_OK);
+  EXPECT_EQ(MediaGraphRenderFile(graph, nullptr), MEDIA_BAD_ARGUMENT);
+  EXPECT_EQ(MediaGraphRenderFile(graph, L""), MEDIA_BAD_ARGUMENT);
+  MediaGraphRelease(graph);
+}
+
+}  // namespace
