@@ -75,5 +75,22 @@ TEST_F(Clock, SnapshotsAreTakenAtTheirTime) {
   DestroyWindow(w);
 }
 
+// A snapshot taken on the way to a timer does not put the timer off.
+TEST_F(Clock, ASnapshotDuringAWaitLeavesTheTimerOnTime) {
+  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Drain();
+  std::string path = ::testing::TempDir() + "clock_wait_snapshot.png";
+  uint64_t start = screen->now();
+  screen->scheduleSnapshot(start + 100, path);
+  SetTimer(w, 9, 500, nullptr);
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, UINT(WM_TIMER));
+  EXPECT_EQ(screen->now() - start, 500u);
+  EXPECT_EQ(access(path.c_str(), F_OK), 0);
+  KillTimer(w, 9);
+  DestroyWindow(w);
+}
+
 }  // namespace
 }  // namespace vorlix::testing

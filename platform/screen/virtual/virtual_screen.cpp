@@ -149,15 +149,18 @@ WaitResult VirtualScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vecto
     return WaitResult::timeout;
   }
   // Jump to whatever comes first: the next scheduled event or the deadline.
+  // The deadline is fixed on entry, so snapshots taken on the way do not put
+  // it off.
+  const uint64_t deadline = clock_ + uint64_t(timeoutMs > 0 ? timeoutMs : 0);
   while (!scheduled_.empty()) {
     uint64_t next = scheduled_.begin()->first;
-    if (timeoutMs > 0 && next > clock_ + uint64_t(timeoutMs)) break;
+    if (timeoutMs > 0 && next > deadline) break;
     clock_ = std::max(clock_, next);
     collectDue(events);
     if (events.size() > before) return WaitResult::input;
   }
   if (timeoutMs > 0) {
-    clock_ += uint64_t(timeoutMs);
+    clock_ = std::max(clock_, deadline);
     return WaitResult::timeout;
   }
   if (!wakeable) return WaitResult::idle;
