@@ -74,8 +74,7 @@ std::vector<std::string> ShowRun::events(const std::string& prefix) const {
 }
 
 std::string SnapshotAt(uint64_t time, const std::string& path) {
-  const std::string t = std::to_string(time);
-  return t + " snapshot " + path + "\n" + t + " key Shift\n";
+  return std::to_string(time) + " snapshot " + path + "\n";
 }
 
 std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
