@@ -36,7 +36,7 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR: case WM_CLOSE:
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: case WM_SIZE: case WM_MOVE:
       g_log.push_back(Logged{message, wParam, lParam});
       if (message == WM_CLOSE) return 0;  // kept open: the test looks on
       break;
@@ -189,6 +189,33 @@ TEST_F(DesktopTest, FramedWindowHasTheDesktopsFrameWhichIsNoneOnABareServer) {
   // MoveWindow moves and sizes the desktop's window.
   MoveWindow(window, 200, 150, 200, 100, TRUE);
   EXPECT_TRUE(PumpUntil([&] { return probe_->pixel(202, 152) == 0xFFFFFF && probe_->pixel(102, 122) == 0; }));
+}
+
+// Titles are Windows-1252 shown as UTF-8; a move or resize made on the
+// desktop's side gives WM_MOVE and WM_SIZE; its close box gives WM_CLOSE.
+TEST_F(DesktopTest, TitleMoveSizeAndCloseComeFromTheDesktop) {
+  UseDesktop("");
+  HWND window = LoggingWindow(WS_OVERLAPPEDWINDOW, RECT{10, 20, 210, 170});
+  ASSERT_NE(window, nullptr);
+  SetWindowTextA(window, "Caf\xe9 \x80 \x97 \x81");
+  unsigned long x = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (x = probe_->findWindow("Caf\u00e9 \u20ac \u2014 \u0081")) != 0; }));
+
+  g_log.clear();
+  probe_->moveResize(x, 50, 60, 300, 200);
+  ASSERT_TRUE(PumpUntil([&] { return !Seen({WM_SIZE}).empty() && !Seen({WM_MOVE}).empty(); }));
+  Logged size = Seen({WM_SIZE}).back(), move = Seen({WM_MOVE}).back();
+  EXPECT_EQ(LOWORD(size.lParam), 300);
+  EXPECT_EQ(HIWORD(size.lParam), 200);
+  EXPECT_EQ(GET_X_LPARAM(move.lParam), 50);
+  EXPECT_EQ(GET_Y_LPARAM(move.lParam), 60);
+  RECT outer;
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, 50);
+  EXPECT_EQ(outer.bottom, 260);
+
+  probe_->askToClose(x);
+  EXPECT_TRUE(PumpUntil([&] { return !Seen({WM_CLOSE}).empty(); }));
 }
 
 TEST_F(DesktopTest, KeysAndClicksArriveAsMessagesAndCharacters) {

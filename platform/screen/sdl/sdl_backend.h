@@ -106,5 +106,7 @@ unsigned VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);
 
 // sdl_services.cpp: Windows-1252 text as UTF-8, for titles and message boxes.
 std::string Utf8FromWindows1252(const std::string& text);
+// Sets a window's title from Windows-1252 text.
+void SetWindowTitle(SDL_Window* window, const std::string& text);
 
 }  // namespace vorlix

@@ -101,12 +101,13 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   if (w.popup) flags |= SDL_WINDOW_BORDERLESS;
   else flags |= SDL_WINDOW_RESIZABLE;
   if (w.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w.window = SDL_CreateWindow(Utf8FromWindows1252(info.title).c_str(), w.rect.left, w.rect.top, ClientWidth(w),
+  w.window = SDL_CreateWindow("", w.rect.left, w.rect.top, ClientWidth(w),
                               ClientHeight(w), flags);
   if (!w.window) {
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
   }
+  SetWindowTitle(w.window, info.title);
   w.clientWidth = ClientWidth(w);
   w.clientHeight = ClientHeight(w);
   windows_[id] = w;
@@ -157,7 +158,7 @@ ScreenResult SdlScreen::windowRaised(ScreenWindowId id) {
 ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
-  SDL_SetWindowTitle(w->window, Utf8FromWindows1252(title).c_str());
+  SetWindowTitle(w->window, title);
   return ScreenResult::ok;
 }
 
