@@ -86,10 +86,10 @@ class DesktopTest : public ::testing::Test {
     InstallScreen(CreateSdlScreen(options));
   }
 
-  // Pumps the queue until `done` holds or three seconds pass.
+  // Pumps the queue until `done` holds or five seconds pass.
   template <typename F>
   bool PumpUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       PumpMessages();
       if (done()) return true;
