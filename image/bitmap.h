@@ -52,6 +52,17 @@ struct Bitmap {
 
 inline bool BitmapIsDirect(uint16_t type) { return (type & BITMAP_DIRECT_MASK) != 0; }
 
+// The largest pixel buffer BitmapCreate makes. Row offsets are computed as
+// row x bytesPerLine in 32-bit arithmetic all over the display path, so no
+// buffer may reach 2^31 bytes.
+constexpr int64_t BITMAP_MAX_BYTES = 0x7FFFFFFF;
+
+// Byte step between pixels of a row for a type: 1, 3 or 4.
+int BitmapBytesPerPixel(uint16_t type);
+// bytesPerLine for a type, width and alignment (below 1 counts as 1), in 64
+// bits so that callers can check a size before asking for it.
+int64_t BitmapRowBytes(uint16_t type, int alignment, int64_t width);
+
 // Clears the record, fills in its layout for the type and allocates the pixels.
 // Returns 1 when the buffer was allocated, 0 when not (pixels is then null).
 uint16_t BitmapCreate(Bitmap* bitmap, uint16_t type, int alignment, int32_t width, int32_t height);

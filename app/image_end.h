@@ -1,0 +1,11 @@
+// Where an executable's own image ends, read from its ELF or PE headers: the
+// file size of the linked program before anything was appended to it. The
+// player scans for its payload from there, past its own copy of the magic.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+// The end of the ELF or PE image in `file`, or -1 when `file` is neither or
+// its headers point outside the file.
+int64_t ExecutableImageEnd(FILE* file);

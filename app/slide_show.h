@@ -1,0 +1,81 @@
+// The show's record: the settings read out of the payload and the run-time
+// state of the slideshow, plus the two blocks it is made of, the caption look
+// (`CaptionStyle`) and one entry of the picture table (`PictureEntry`).
+// Start-up allocates one `SlideShow` zero-filled; the slideshow window owns it.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "windows.h"
+
+class MusicPlayer;
+
+// Show flags, the payload's flags word.
+enum : uint32_t {
+  SHOW_AUTO_ADVANCE = 0x0001,
+  SHOW_LOOP = 0x0002,
+  SHOW_FULL_SCREEN = 0x0004,   // derived from the window mode, never taken from the file
+  SHOW_FRAME_MODE = 0x0008,
+  SHOW_FIT_ENLARGE = 0x0010,
+  SHOW_CENTER_WINDOW = 0x0020, // always set by the reader
+  SHOW_POPUP = 0x0040,         // always set by the reader
+  SHOW_SHUFFLE = 0x0200,
+  SHOW_CAPTION = 0x0400,
+  SHOW_MUSIC = 0x0800,
+  SHOW_TRANSITIONS = 0x1000,
+};
+
+constexpr int SHOW_NAME_SIZE = 260;
+constexpr int SHOW_PATH_SIZE = 260;
+constexpr int SHOW_FACE_SIZE = 64;
+constexpr int SHOW_MUSIC_NAME_SIZE = 128;
+constexpr int SHOW_CAPTION_SIZE = 1024;
+
+// The caption font and look, lent by address to the font builder and the view.
+// The payload stores background colour before the transparent flag; this block
+// holds them the other way round.
+struct CaptionStyle {
+  char faceName[SHOW_FACE_SIZE];
+  int32_t height;
+  int32_t bold;
+  int32_t italic;
+  COLORREF textColour;
+  int32_t transparent;
+  COLORREF backgroundColour;
+  int32_t position;
+};
+
+// One 264-byte entry of the payload's table; the file layout and this record agree.
+struct PictureEntry {
+  char name[SHOW_NAME_SIZE];
+  uint32_t recordOffset;  // absolute offset of the image record in the executable
+};
+static_assert(sizeof(PictureEntry) == 264);
+
+struct SlideShow {
+  int32_t state;
+  HWND view;
+  int32_t timerKind;
+  uint32_t timerId;
+  int32_t current;
+  int32_t orderPos;
+  int32_t* order;
+  uint32_t flags;
+  PictureEntry* entries;
+  int32_t entryCount;
+  float delay;
+  COLORREF backgroundColour;
+  uint32_t effectMask;
+  int32_t windowMode;
+  int32_t windowWidth;
+  int32_t windowHeight;
+  MusicPlayer* music;
+  char musicPath[SHOW_PATH_SIZE];
+  char captionText[SHOW_CAPTION_SIZE];
+  CaptionStyle captionStyle;
+  float gamma;
+  HFONT font;
+  BOOL savedScreenSaver;
+  FILE* file;
+};

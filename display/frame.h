@@ -1,0 +1,42 @@
+// Frames: the picture pre-rendered at the size it is shown, which the view
+// paints and transitions animate. FrameBuild fits a picture larger than the
+// screen (or any picture when the view fits to the window) to the screen with
+// its proportions kept; in frame mode the fitted picture is smoothed by a
+// halftone stretch into a 24-bit section, otherwise it goes through
+// DeviceBitmapCreate.
+#pragma once
+
+#include <cstdint>
+
+#include "display/device_bitmap.h"
+#include "image/bitmap.h"
+#include "windows.h"
+
+// What FrameBuild reads of the view.
+struct FrameView {
+  HWND window;
+  int fitWindow;  // nonzero when the view's fit mode is FitWindow
+  int frameMode;  // the view's frame-mode flag
+  float gamma;
+};
+
+// The size a picture of pw x ph gets on a screen of sw x sh. Returns 1 and the
+// fitted size when the picture is wider or taller than the screen or
+// `fitWindow` is set; else 0 (the picture keeps its size). Integer arithmetic
+// with truncated quotients: height = sh, width = sh x pw / ph, and when that
+// is wider than the screen width = sw, height = sw x ph / pw (at least 1).
+int FrameFitSize(int pw, int ph, int sw, int sh, int fitWindow, int* width, int* height);
+
+// Draws the source rectangle of the picture (taken as bottom-up rows) stretched
+// over the whole 24-bit frame with the raster operation, smoothing when
+// `halftone` is set, then applies the gamma (above 0.01) to the frame's bytes.
+// Pictures whose rows are not DIB rows (a multiple of 4 bytes) are not drawn.
+void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, int sw, int sh, float gamma, DWORD rop,
+                  int halftone);
+
+// A new frame for the picture, or null when the record cannot be allocated.
+// With `owns` set the picture is destroyed afterwards whatever the outcome
+// (pixels freed, then the record, which must come from malloc or calloc).
+// When the picture cannot be shown or no DIB section can be made the frame
+// has no handle and a size of 0 x 0.
+DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns);

@@ -1,0 +1,40 @@
+// The payload reader on arbitrary bytes: the scan, the header, the music
+// block, the table and every image record, plus the executable-image parser.
+// Every allocation the reader makes is bounded by the input's own size.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "image_end.h"
+#include "payload_reader.h"
+
+namespace {
+
+void TouchMusic(SlideShow*, const char* name, const uint8_t* bytes, uint32_t size, void* context) {
+  auto* sum = static_cast<unsigned*>(context);
+  *sum += static_cast<unsigned>(strlen(name));
+  for (uint32_t i = 0; i < size; ++i) *sum += bytes[i];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (size == 0) return 0;
+  FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
+  if (file == nullptr) return 0;
+  ExecutableImageEnd(file);
+  SlideShow show{};
+  unsigned sum = 0;
+  PayloadLayout layout;
+  if (PayloadRead(&show, file, 0, TouchMusic, &sum, &layout) == PAYLOAD_OK) {
+    for (int32_t i = 0; i < show.entryCount && i < 256; ++i) {
+      if (PayloadReadRecord(&show, &show.entries[i]) != PAYLOAD_OK) continue;
+      sum += static_cast<unsigned>(strlen(show.captionText));
+      if (getc(file) == 0xFF) ++sum;
+    }
+  }
+  PayloadRelease(&show);
+  fclose(file);
+  return static_cast<int>(sum & 0);
+}

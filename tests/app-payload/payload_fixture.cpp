@@ -1,0 +1,114 @@
+// Helpers of the payload tests; see the header.
+#include "payload_fixture.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <sys/wait.h>
+
+#include "tests/support/jpeg_fixture.h"
+
+namespace fs = std::filesystem;
+
+ScratchDir::ScratchDir() {
+  std::string pattern = (fs::temp_directory_path() / "vorlix-test-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  path_ = pattern;
+}
+
+ScratchDir::~ScratchDir() {
+  std::error_code code;
+  fs::remove_all(path_, code);
+}
+
+Bytes ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteBytes(const std::string& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<std::string> ListFolder(const std::string& path) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(path)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+Bytes MakeJpeg(int width, int height) {
+  std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 3);
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &pixels[(static_cast<size_t>(y) * width + x) * 3];
+      p[0] = static_cast<uint8_t>(x * 255 / std::max(1, width - 1));
+      p[1] = static_cast<uint8_t>(y * 255 / std::max(1, height - 1));
+      p[2] = 128;
+    }
+  }
+  return EncodeJpeg(pixels.data(), width, height, 3);
+}
+
+void PayloadBuilder::Raw(const Bytes& data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
+void PayloadBuilder::Raw(const std::string& data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
+
+void PayloadBuilder::U32(uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+void PayloadBuilder::F32(float value) {
+  uint32_t bits;
+  memcpy(&bits, &value, 4);
+  U32(bits);
+}
+
+void PayloadBuilder::Text(const std::string& text, size_t field) {
+  Bytes data(field, 0);
+  memcpy(data.data(), text.data(), std::min(text.size(), field));
+  Raw(data);
+}
+
+void PayloadBuilder::Header(const SlideShow& s, uint32_t flags) {
+  Raw(std::string("VORLIX-SCR"));
+  U32(flags);
+  F32(s.delay);
+  U32(s.backgroundColour);
+  U32(static_cast<uint32_t>(s.windowMode));
+  U32(static_cast<uint32_t>(s.windowWidth));
+  U32(static_cast<uint32_t>(s.windowHeight));
+  U32(s.effectMask);
+  F32(s.gamma);
+  Text(s.captionStyle.faceName, 64);
+  U32(static_cast<uint32_t>(s.captionStyle.height));
+  U32(static_cast<uint32_t>(s.captionStyle.bold));
+  U32(static_cast<uint32_t>(s.captionStyle.italic));
+  U32(s.captionStyle.textColour);
+  U32(s.captionStyle.backgroundColour);
+  U32(static_cast<uint32_t>(s.captionStyle.transparent));
+  U32(static_cast<uint32_t>(s.captionStyle.position));
+}
+
+std::string Quote(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+RunResult RunCommand(const std::string& command) {
+  ScratchDir capture;
+  std::string full = command + " >" + Quote(capture / "out") + " 2>" + Quote(capture / "err") + " </dev/null";
+  int status = std::system(full.c_str());
+  RunResult result;
+  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  Bytes out = ReadBytes(capture / "out"), err = ReadBytes(capture / "err");
+  result.out.assign(out.begin(), out.end());
+  result.err.assign(err.begin(), err.end());
+  return result;
+}

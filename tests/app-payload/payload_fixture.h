@@ -1,0 +1,53 @@
+// Shared helpers of the payload and vorlix-pack tests: a scratch folder,
+// whole-file reads and writes, small JPEG pictures made with libjpeg's
+// compressor, a byte-for-byte builder of payloads that is independent of the
+// writer under test, and running a built program as a subprocess.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "slide_show.h"
+
+using Bytes = std::vector<uint8_t>;
+
+class ScratchDir {
+ public:
+  ScratchDir();
+  ~ScratchDir();
+  const std::string& path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+ private:
+  std::string path_;
+};
+
+Bytes ReadBytes(const std::string& path);
+void WriteBytes(const std::string& path, const Bytes& bytes);
+std::vector<std::string> ListFolder(const std::string& path);
+
+// A width x height colour picture, a smooth gradient so that it compresses.
+Bytes MakeJpeg(int width, int height);
+
+// Appends payload fields in the byte layout of the show format.
+struct PayloadBuilder {
+  Bytes bytes;
+  void U32(uint32_t value);
+  void F32(float value);
+  void Text(const std::string& text, size_t field);  // NUL-padded fixed field
+  void Raw(const Bytes& data);
+  void Raw(const std::string& data);
+  // The magic and the 124-byte header for `show`'s settings and `flags`.
+  void Header(const SlideShow& show, uint32_t flags);
+};
+
+struct RunResult {
+  int exitCode;
+  std::string out;
+  std::string err;
+};
+
+// Runs `command` (a shell command line) with stdout and stderr captured.
+RunResult RunCommand(const std::string& command);
+std::string Quote(const std::string& text);

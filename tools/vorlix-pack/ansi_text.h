@@ -1,0 +1,9 @@
+// Texts in a show are Windows-1252; the tool's users speak UTF-8. Conversion
+// both ways through iconv; a character the other side cannot hold becomes '?'.
+#pragma once
+
+#include <string>
+
+// Returns true when every character was converted exactly.
+bool Utf8ToAnsi(const std::string& utf8, std::string* ansi);
+bool AnsiToUtf8(const std::string& ansi, std::string* utf8);

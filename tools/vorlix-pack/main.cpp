@@ -1,0 +1,28 @@
+// vorlix-pack: makes shows (a copy of the player with a payload appended)
+// and looks into them. Exit status: 0 success, 1 failure, 2 usage error.
+#include <cstdio>
+
+#include "pack_options.h"
+#include "pack_show.h"
+#include "show_info.h"
+
+#ifndef VORLIX_VERSION
+#define VORLIX_VERSION "0"
+#endif
+
+int main(int argc, char** argv) {
+  PackOptions options;
+  std::string error;
+  if (!ParsePackOptions(argc, argv, &options, &error)) {
+    fprintf(stderr, "vorlix-pack: %s\nTry 'vorlix-pack --help'.\n", error.c_str());
+    return 2;
+  }
+  switch (options.mode) {
+    case PackMode::Help: fputs(PACK_USAGE, stdout); return 0;
+    case PackMode::Version: printf("vorlix-pack %s\n", VORLIX_VERSION); return 0;
+    case PackMode::Info: return ShowInfo(options.inputs[0], options.json);
+    case PackMode::Extract: return ShowExtract(options.inputs[0], options.extractDir);
+    case PackMode::Pack: break;
+  }
+  return PackShow(options);
+}

@@ -1,0 +1,216 @@
+// Option parsing with getopt_long. Each flag of the show has a --NAME and a
+// --no-NAME form; settings take their defaults from the example header.
+#include "pack_options.h"
+
+#include <getopt.h>
+
+#include "show_settings.h"
+
+const char PACK_USAGE[] =
+    "Usage: vorlix-pack [OPTIONS] -o SHOW PICTURE|FOLDER...\n"
+    "       vorlix-pack --info [--json] SHOW\n"
+    "       vorlix-pack --extract DIR SHOW\n"
+    "\n"
+    "Copies the player and appends a show: the settings, optional music and the\n"
+    "pictures (JPEG files; a folder stands for its JPEG files in natural name order).\n"
+    "\n"
+    "  -o, --output SHOW        the show to write (mode 0755, replaced atomically)\n"
+    "      --player FILE        the player to copy (default: the one beside this tool)\n"
+    "      --music FILE         music played once from the start of the show\n"
+    "      --caption KIND       path (default: source path without extension), name,\n"
+    "                           none, or a FILE of lines PICTURE<TAB>CAPTION\n"
+    "      --delay SECONDS      time between pictures (default 5)\n"
+    "      --background COLOUR  #RRGGBB or black, white, ... (default black)\n"
+    "      --window MODE        full (default), fit (each picture's size) or WxH\n"
+    "      --effects LIST       effect names separated by commas, all, none or a mask\n"
+    "                           (default fade)\n"
+    "      --gamma G            (default 1.0)\n"
+    "      --font FACE          caption face (default Courier)\n"
+    "      --font-height N      Win32 font height, negative = pixels (default -13)\n"
+    "      --bold, --no-bold, --italic, --no-italic\n"
+    "      --text-colour COLOUR caption text (default white)\n"
+    "      --caption-background COLOUR   caption box fill (default black)\n"
+    "      --transparent, --opaque       text straight over the picture (default) or in a box\n"
+    "      --position POS       top-left (default), top-centre, top-right, middle-left,\n"
+    "                           centre, middle-right, bottom-left, bottom-centre,\n"
+    "                           bottom-right, or a number\n"
+    "      --[no-]auto-advance --[no-]loop --[no-]frame-mode --[no-]fit-enlarge\n"
+    "      --[no-]shuffle --[no-]show-captions --[no-]transitions\n"
+    "                           show flags (default: auto-advance, loop, frame mode,\n"
+    "                           fit-enlarge, transitions)\n"
+    "      --flags MASK         the flags word as a number\n"
+    "      --keep-going         skip pictures that would not show instead of failing\n"
+    "      --no-check           do not decode the pictures before packing\n"
+    "      --no-sync            do not wait for the show to reach the disk\n"
+    "  -j, --jobs N             decoding threads (default: one per core)\n"
+    "  -q, --quiet              no warnings or progress\n"
+    "      --info SHOW          describe a show; --json as JSON\n"
+    "      --extract DIR SHOW   write the pictures, captions and music back out\n"
+    "  -h, --help, --version\n"
+    "\n"
+    "Exit status: 0 success, 1 failure, 2 usage error.\n";
+
+namespace {
+
+enum OptionId {
+  OPT_PLAYER = 256, OPT_MUSIC, OPT_CAPTION, OPT_DELAY, OPT_BACKGROUND, OPT_WINDOW, OPT_EFFECTS, OPT_GAMMA,
+  OPT_FONT, OPT_FONT_HEIGHT, OPT_BOLD, OPT_NO_BOLD, OPT_ITALIC, OPT_NO_ITALIC, OPT_TEXT_COLOUR,
+  OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK, OPT_NO_SYNC,
+  OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
+};
+
+// Flags the user sets by name; bit index into this table is added to OPT_FLAG_ON/OFF.
+const NamedBit USER_FLAGS[] = {
+    {"auto-advance", SHOW_AUTO_ADVANCE}, {"loop", SHOW_LOOP},       {"frame-mode", SHOW_FRAME_MODE},
+    {"fit-enlarge", SHOW_FIT_ENLARGE},   {"shuffle", SHOW_SHUFFLE}, {"show-captions", SHOW_CAPTION},
+    {"transitions", SHOW_TRANSITIONS},
+};
+constexpr int USER_FLAG_COUNT = sizeof USER_FLAGS / sizeof USER_FLAGS[0];
+
+std::vector<option> LongOptions(std::vector<std::string>* names) {
+  std::vector<option> table = {
+      {"output", required_argument, nullptr, 'o'}, {"player", required_argument, nullptr, OPT_PLAYER},
+      {"music", required_argument, nullptr, OPT_MUSIC}, {"caption", required_argument, nullptr, OPT_CAPTION},
+      {"delay", required_argument, nullptr, OPT_DELAY}, {"background", required_argument, nullptr, OPT_BACKGROUND},
+      {"window", required_argument, nullptr, OPT_WINDOW}, {"effects", required_argument, nullptr, OPT_EFFECTS},
+      {"gamma", required_argument, nullptr, OPT_GAMMA}, {"font", required_argument, nullptr, OPT_FONT},
+      {"font-height", required_argument, nullptr, OPT_FONT_HEIGHT}, {"bold", no_argument, nullptr, OPT_BOLD},
+      {"no-bold", no_argument, nullptr, OPT_NO_BOLD}, {"italic", no_argument, nullptr, OPT_ITALIC},
+      {"no-italic", no_argument, nullptr, OPT_NO_ITALIC},
+      {"text-colour", required_argument, nullptr, OPT_TEXT_COLOUR},
+      {"text-color", required_argument, nullptr, OPT_TEXT_COLOUR},
+      {"caption-background", required_argument, nullptr, OPT_CAPTION_BACKGROUND},
+      {"transparent", no_argument, nullptr, OPT_TRANSPARENT}, {"opaque", no_argument, nullptr, OPT_OPAQUE},
+      {"position", required_argument, nullptr, OPT_POSITION}, {"flags", required_argument, nullptr, OPT_FLAGS},
+      {"keep-going", no_argument, nullptr, OPT_KEEP_GOING}, {"no-check", no_argument, nullptr, OPT_NO_CHECK},
+      {"no-sync", no_argument, nullptr, OPT_NO_SYNC},
+      {"jobs", required_argument, nullptr, 'j'}, {"quiet", no_argument, nullptr, 'q'},
+      {"info", no_argument, nullptr, OPT_INFO}, {"json", no_argument, nullptr, OPT_JSON},
+      {"extract", required_argument, nullptr, OPT_EXTRACT}, {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, OPT_VERSION},
+  };
+  for (int i = 0; i < USER_FLAG_COUNT; ++i) {
+    names->push_back(std::string("no-") + USER_FLAGS[i].name);
+  }
+  for (int i = 0; i < USER_FLAG_COUNT; ++i) {
+    table.push_back({USER_FLAGS[i].name, no_argument, nullptr, OPT_FLAG_ON + i});
+    table.push_back({(*names)[i].c_str(), no_argument, nullptr, OPT_FLAG_OFF + i});
+  }
+  table.push_back({nullptr, 0, nullptr, 0});
+  return table;
+}
+
+bool Bad(std::string* error, const char* what, const char* value) {
+  *error = std::string("invalid ") + what + ": '" + value + "'";
+  return false;
+}
+
+// One setting option; false with `error` on a bad value.
+bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
+  SlideShow* s = &o->settings;
+  CaptionStyle* c = &s->captionStyle;
+  long long number;
+  switch (id) {
+    case OPT_DELAY:
+      if (!ParseFloat(arg, &s->delay) || s->delay < 0) return Bad(error, "delay", arg);
+      return true;
+    case OPT_BACKGROUND: return ParseColour(arg, &s->backgroundColour) || Bad(error, "colour", arg);
+    case OPT_WINDOW:
+      return ParseWindow(arg, &s->windowMode, &s->windowWidth, &s->windowHeight) || Bad(error, "window", arg);
+    case OPT_EFFECTS: return ParseEffects(arg, &s->effectMask) || Bad(error, "effects", arg);
+    case OPT_GAMMA:
+      if (!ParseFloat(arg, &s->gamma) || s->gamma <= 0) return Bad(error, "gamma", arg);
+      return true;
+    case OPT_FONT_HEIGHT:
+      if (!ParseInt(arg, -4096, 4096, &number)) return Bad(error, "font height", arg);
+      c->height = static_cast<int32_t>(number);
+      return true;
+    case OPT_TEXT_COLOUR: return ParseColour(arg, &c->textColour) || Bad(error, "colour", arg);
+    case OPT_CAPTION_BACKGROUND: return ParseColour(arg, &c->backgroundColour) || Bad(error, "colour", arg);
+    case OPT_POSITION: return ParsePosition(arg, &c->position) || Bad(error, "position", arg);
+    case OPT_FLAGS:
+      if (!ParseInt(arg, 0, UINT32_MAX, &number)) return Bad(error, "flags", arg);
+      s->flags = static_cast<uint32_t>(number);
+      return true;
+    case 'j':
+      if (!ParseInt(arg, 1, 1024, &number)) return Bad(error, "jobs", arg);
+      o->jobs = static_cast<int>(number);
+      return true;
+    default: break;
+  }
+  if (id >= OPT_FLAG_OFF) {
+    s->flags &= ~USER_FLAGS[id - OPT_FLAG_OFF].bit;
+  } else if (id >= OPT_FLAG_ON) {
+    s->flags |= USER_FLAGS[id - OPT_FLAG_ON].bit;
+  }
+  return true;
+}
+
+bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
+  CaptionStyle* c = &o->settings.captionStyle;
+  switch (id) {
+    case 'o': o->output = arg; return true;
+    case OPT_PLAYER: o->player = arg; return true;
+    case OPT_MUSIC: o->music = arg; return true;
+    case OPT_CAPTION: o->caption = arg; return true;
+    case OPT_FONT: o->fontUtf8 = arg; return true;
+    case OPT_BOLD: c->bold = 1; return true;
+    case OPT_NO_BOLD: c->bold = 0; return true;
+    case OPT_ITALIC: c->italic = 1; return true;
+    case OPT_NO_ITALIC: c->italic = 0; return true;
+    case OPT_TRANSPARENT: c->transparent = 1; return true;
+    case OPT_OPAQUE: c->transparent = 0; return true;
+    case OPT_KEEP_GOING: o->keepGoing = true; return true;
+    case OPT_NO_CHECK: o->check = false; return true;
+    case OPT_NO_SYNC: o->sync = false; return true;
+    case 'q': o->quiet = true; return true;
+    case OPT_INFO: o->mode = PackMode::Info; return true;
+    case OPT_JSON: o->json = true; return true;
+    case OPT_EXTRACT: o->mode = PackMode::Extract; o->extractDir = arg; return true;
+    case 'h': o->mode = PackMode::Help; return true;
+    case OPT_VERSION: o->mode = PackMode::Version; return true;
+    default: return ApplySetting(id, arg, o, error);
+  }
+}
+
+bool CheckShape(PackOptions* o, std::string* error) {
+  if (o->mode == PackMode::Help || o->mode == PackMode::Version) return true;
+  if (o->mode == PackMode::Info || o->mode == PackMode::Extract) {
+    if (o->inputs.size() != 1) *error = "expected exactly one SHOW";
+    return error->empty();
+  }
+  if (o->output.empty()) *error = "no output show given (-o SHOW)";
+  else if (o->inputs.empty()) *error = "no pictures given";
+  else if (o->caption.empty()) *error = "empty --caption";
+  return error->empty();
+}
+
+}  // namespace
+
+bool ParsePackOptions(int argc, char** argv, PackOptions* options, std::string* error) {
+  ShowSetDefaults(&options->settings);
+  options->fontUtf8 = options->settings.captionStyle.faceName;
+  std::vector<std::string> names;
+  names.reserve(USER_FLAG_COUNT);
+  std::vector<option> table = LongOptions(&names);
+  opterr = 0;
+  optind = 1;
+  int id;
+  while ((id = getopt_long(argc, argv, ":o:j:qh", table.data(), nullptr)) != -1) {
+    if (id == '?') {
+      *error = std::string("unknown option '") + argv[optind - 1] + "'";
+      return false;
+    }
+    if (id == ':') {
+      *error = std::string("option '") + argv[optind - 1] + "' needs a value";
+      return false;
+    }
+    if (!ApplyOption(id, optarg, options, error)) return false;
+  }
+  for (int i = optind; i < argc; ++i) options->inputs.push_back(argv[i]);
+  SlideShow* s = &options->settings;
+  if (s->windowMode == 0) s->flags |= SHOW_FULL_SCREEN;
+  else s->flags &= ~static_cast<uint32_t>(SHOW_FULL_SCREEN);
+  s->flags |= SHOW_CENTER_WINDOW | SHOW_POPUP;
+  return CheckShape(options, error);
+}

@@ -1,0 +1,33 @@
+// The command line of vorlix-pack: what to do, the header settings, and the
+// inputs. Parsing reports usage errors as text; main turns them into exit 2.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "slide_show.h"
+
+enum class PackMode { Pack, Info, Extract, Help, Version };
+
+struct PackOptions {
+  PackMode mode = PackMode::Pack;
+  std::string output;
+  std::string player;       // empty: the player built beside the tool
+  std::string music;
+  std::string caption = "path";  // name, path, none or a captions file
+  std::string extractDir;
+  std::string fontUtf8;     // caption face as given, converted when packing
+  std::vector<std::string> inputs;
+  SlideShow settings{};     // header fields only
+  bool keepGoing = false;
+  bool check = true;
+  bool sync = true;         // make the show durable before it replaces the target
+  bool json = false;
+  bool quiet = false;
+  int jobs = 0;             // 0: one per core
+};
+
+// Fills `options`; returns false with `error` set on a usage error.
+bool ParsePackOptions(int argc, char** argv, PackOptions* options, std::string* error);
+
+extern const char PACK_USAGE[];

@@ -1,0 +1,18 @@
+// Turning the command line's PICTURE|FOLDER arguments into picture files: a
+// folder stands for its JPEG files (by extension) in natural name order.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// "img2" before "img10"; digit runs compare by value, the rest byte by byte.
+bool NaturalLess(const std::string& a, const std::string& b);
+
+// Whether the file starts like a JPEG stream (FF D8 FF).
+bool LooksLikeJpeg(const std::string& path);
+
+// Appends the pictures of `inputs`; on failure sets `error` naming the input.
+// An explicit file that is not a JPEG stream is an error, or with
+// `keepGoing` a warning in `warnings`.
+bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, std::vector<std::string>* pictures,
+                     std::vector<std::string>* warnings, std::string* error);

@@ -1,0 +1,234 @@
+// --info and --extract. Texts come out of the show as Windows-1252 and are
+// printed and written as UTF-8. Extraction never replaces an existing file.
+#include "show_info.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <set>
+#include <unistd.h>
+
+#include "ansi_text.h"
+#include "music_extract.h"
+#include "show_reading.h"
+#include "show_settings.h"
+
+namespace {
+
+std::string Utf8(const char* ansi) {
+  std::string text;
+  AnsiToUtf8(ansi, &text);
+  return text;
+}
+
+// Stored texts go to a terminal; control characters would act on it.
+std::string Printable(const char* ansi) {
+  std::string text = Utf8(ansi);
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}
+
+std::string Json(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+std::string WindowText(const SlideShow& s) {
+  if (s.windowMode == 0) return "full screen";
+  if (s.windowMode == 1) return "window fitted to each picture";
+  return "window " + std::to_string(s.windowWidth) + "x" + std::to_string(s.windowHeight) + " (mode " +
+         std::to_string(s.windowMode) + ")";
+}
+
+std::string PositionText(int32_t position) {
+  return position >= 0 && position < 9 ? POSITION_NAMES[position] : "top-left (" + std::to_string(position) + ")";
+}
+
+int Failed(const std::string& show, const OpenShow& open, int result) {
+  if (result == PAYLOAD_IO_ERROR && open.show.file == nullptr) {
+    fprintf(stderr, "vorlix-pack: %s: %s\n", show.c_str(), strerror(errno));
+  } else {
+    fprintf(stderr, "vorlix-pack: %s: %s (at offset %lld)\n", show.c_str(), PayloadResultText(result),
+            static_cast<long long>(open.layout.errorOffset));
+  }
+  return 1;
+}
+
+void PrintPlain(const std::string& path, const OpenShow& open) {
+  const SlideShow& s = open.show;
+  const CaptionStyle& c = s.captionStyle;
+  printf("show: %s\npayload at offset %lld (scan from %lld)\n", path.c_str(),
+         static_cast<long long>(open.layout.magicOffset), static_cast<long long>(open.scanStart));
+  printf("flags: 0x%04X (%s)\n", s.flags, FormatBits(s.flags, SHOW_FLAG_NAMES, SHOW_FLAG_NAME_COUNT).c_str());
+  printf("delay: %g s\nbackground: %s\nwindow: %s\n", s.delay, FormatColour(s.backgroundColour).c_str(),
+         WindowText(s).c_str());
+  printf("effects: 0x%06X (%s)\ngamma: %g\n", s.effectMask,
+         FormatBits(s.effectMask, EFFECT_NAMES, EFFECT_NAME_COUNT).c_str(), s.gamma);
+  printf("caption font: \"%s\", height %d%s%s\n", Printable(c.faceName).c_str(), c.height, c.bold ? ", bold" : "",
+         c.italic ? ", italic" : "");
+  printf("caption colours: text %s, background %s, %s\ncaption position: %s\n", FormatColour(c.textColour).c_str(),
+         FormatColour(c.backgroundColour).c_str(), c.transparent ? "transparent" : "opaque",
+         PositionText(c.position).c_str());
+  if (open.layout.musicOffset < 0) {
+    printf("music: none\n");
+  } else {
+    printf("music: \"%s\", %u bytes at offset %lld\n", Printable(open.layout.musicName).c_str(), open.layout.musicSize,
+           static_cast<long long>(open.layout.musicOffset));
+  }
+  printf("entries: %d\n", s.entryCount);
+  for (int32_t i = 0; i < s.entryCount; ++i) {
+    const EntryInfo& e = open.entries[i];
+    printf("%5d  %s\n       record at %u, caption \"%s\"", i + 1, Printable(s.entries[i].name).c_str(),
+           s.entries[i].recordOffset, Printable(e.caption.c_str()).c_str());
+    if (e.result != PAYLOAD_OK) printf(", damaged: %s\n", PayloadResultText(e.result));
+    else printf(", JPEG %lld bytes, %dx%d\n", static_cast<long long>(e.jpegSize), e.width, e.height);
+  }
+}
+
+void PrintJson(const std::string& path, const OpenShow& open) {
+  const SlideShow& s = open.show;
+  const CaptionStyle& c = s.captionStyle;
+  printf("{\n  \"show\": %s,\n  \"payloadOffset\": %lld,\n", Json(path).c_str(),
+         static_cast<long long>(open.layout.magicOffset));
+  printf("  \"flags\": %u,\n  \"flagNames\": %s,\n", s.flags,
+         Json(FormatBits(s.flags, SHOW_FLAG_NAMES, SHOW_FLAG_NAME_COUNT)).c_str());
+  printf("  \"delay\": %.9g,\n  \"backgroundColour\": %u,\n  \"windowMode\": %d,\n", s.delay, s.backgroundColour,
+         s.windowMode);
+  printf("  \"windowWidth\": %d,\n  \"windowHeight\": %d,\n  \"effectMask\": %u,\n  \"effectNames\": %s,\n",
+         s.windowWidth, s.windowHeight, s.effectMask,
+         Json(FormatBits(s.effectMask, EFFECT_NAMES, EFFECT_NAME_COUNT)).c_str());
+  printf("  \"gamma\": %.9g,\n  \"captionStyle\": {\"faceName\": %s, \"height\": %d, \"bold\": %d, \"italic\": %d, "
+         "\"textColour\": %u, \"transparent\": %d, \"backgroundColour\": %u, \"position\": %d},\n",
+         s.gamma, Json(Utf8(c.faceName)).c_str(), c.height, c.bold, c.italic, c.textColour, c.transparent,
+         c.backgroundColour, c.position);
+  if (open.layout.musicOffset < 0) {
+    printf("  \"music\": null,\n");
+  } else {
+    printf("  \"music\": {\"name\": %s, \"size\": %u, \"offset\": %lld},\n", Json(Utf8(open.layout.musicName)).c_str(),
+           open.layout.musicSize, static_cast<long long>(open.layout.musicOffset));
+  }
+  printf("  \"entries\": [");
+  for (int32_t i = 0; i < s.entryCount; ++i) {
+    const EntryInfo& e = open.entries[i];
+    printf("%s\n    {\"name\": %s, \"recordOffset\": %u, \"caption\": %s, ", i ? "," : "",
+           Json(Utf8(s.entries[i].name)).c_str(), s.entries[i].recordOffset, Json(Utf8(e.caption.c_str())).c_str());
+    if (e.result != PAYLOAD_OK) printf("\"error\": %s}", Json(PayloadResultText(e.result)).c_str());
+    else printf("\"jpegSize\": %lld, \"width\": %d, \"height\": %d}", static_cast<long long>(e.jpegSize), e.width, e.height);
+  }
+  printf("%s]\n}\n", s.entryCount ? "\n  " : "");
+}
+
+int DamagedCount(const std::string& path, const OpenShow& open) {
+  int damaged = 0;
+  for (size_t i = 0; i < open.entries.size(); ++i) {
+    if (open.entries[i].result == PAYLOAD_OK) continue;
+    fprintf(stderr, "vorlix-pack: %s: entry %zu: %s (record at offset %u)\n", path.c_str(), i + 1,
+            PayloadResultText(open.entries[i].result), open.show.entries[i].recordOffset);
+    ++damaged;
+  }
+  return damaged;
+}
+
+// A plain file name out of a stored path; unusable names get a numbered one.
+std::string OutputName(const char* stored, const std::string& fallback, std::set<std::string>* used) {
+  char safe[SHOW_MUSIC_NAME_SIZE];
+  std::string name = stored;
+  size_t cut = name.find_last_of("\\/:");
+  if (cut != std::string::npos) name = name.substr(cut + 1);
+  if (name.size() >= sizeof safe) name = name.substr(name.size() - (sizeof safe - 1));
+  MusicSafeName(name.c_str(), safe);
+  name = strncmp(safe, "vorlix-music", 12) == 0 ? fallback : Utf8(safe);
+  std::string unique = name;
+  for (int n = 2; used->count(unique); ++n) {
+    size_t dot = name.find_last_of('.');
+    unique = dot == std::string::npos ? name + "-" + std::to_string(n)
+                                      : name.substr(0, dot) + "-" + std::to_string(n) + name.substr(dot);
+  }
+  used->insert(unique);
+  return unique;
+}
+
+bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+  if (fd < 0) {
+    fprintf(stderr, "vorlix-pack: %s: %s\n", path.c_str(), strerror(errno));
+    return false;
+  }
+  std::vector<char> buffer(1 << 20);
+  bool ok = fseeko(in, offset, SEEK_SET) == 0;
+  for (int64_t left = size; ok && left > 0;) {
+    size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+    ok = fread(buffer.data(), 1, chunk, in) == chunk && write(fd, buffer.data(), chunk) == static_cast<ssize_t>(chunk);
+    left -= static_cast<int64_t>(chunk);
+  }
+  if (close(fd) != 0) ok = false;
+  if (!ok) fprintf(stderr, "vorlix-pack: %s: cannot write\n", path.c_str());
+  return ok;
+}
+
+}  // namespace
+
+int ShowInfo(const std::string& path, bool json) {
+  OpenShow open;
+  int result = OpenShowFile(path, &open);
+  if (result != PAYLOAD_OK) {
+    int code = Failed(path, open, result);
+    CloseShow(&open);
+    return code;
+  }
+  if (json) PrintJson(path, open);
+  else PrintPlain(path, open);
+  int damaged = DamagedCount(path, open);
+  CloseShow(&open);
+  return damaged == 0 ? 0 : 1;
+}
+
+int ShowExtract(const std::string& path, const std::string& folder) {
+  OpenShow open;
+  int result = OpenShowFile(path, &open);
+  std::error_code code;
+  if (result == PAYLOAD_OK) std::filesystem::create_directories(folder, code);
+  if (result != PAYLOAD_OK || code) {
+    int exit = result != PAYLOAD_OK ? Failed(path, open, result) : 1;
+    if (code) fprintf(stderr, "vorlix-pack: %s: %s\n", folder.c_str(), code.message().c_str());
+    CloseShow(&open);
+    return exit;
+  }
+  bool ok = DamagedCount(path, open) == 0;
+  std::set<std::string> used{"captions.txt"};
+  std::string captions;
+  for (int32_t i = 0; i < open.show.entryCount; ++i) {
+    const EntryInfo& e = open.entries[i];
+    if (e.result != PAYLOAD_OK) continue;
+    std::string name = OutputName(open.show.entries[i].name, "picture-" + std::to_string(i + 1) + ".jpg", &used);
+    ok = WriteRange(open.show.file, e.jpegOffset, e.jpegSize, folder + "/" + name) && ok;
+    captions += name + "\t" + Utf8(e.caption.c_str()) + "\n";
+  }
+  if (open.layout.musicOffset >= 0) {
+    std::string name = OutputName(open.layout.musicName, "music", &used);
+    ok = WriteRange(open.show.file, open.layout.musicOffset, open.layout.musicSize, folder + "/" + name) && ok;
+  }
+  FILE* list = fopen((folder + "/captions.txt").c_str(), "wx");
+  ok = list != nullptr && fwrite(captions.data(), 1, captions.size(), list) == captions.size() && ok;
+  if (list == nullptr || fclose(list) != 0) {
+    fprintf(stderr, "vorlix-pack: %s/captions.txt: cannot write\n", folder.c_str());
+    ok = false;
+  }
+  CloseShow(&open);
+  return ok ? 0 : 1;
+}

@@ -1,0 +1,10 @@
+// Looking into a show with the player's own reader: --info describes its
+// settings, music and entries (plainly or as JSON), --extract writes the
+// pictures, their captions and the music back out.
+#pragma once
+
+#include <string>
+
+// Both return the exit code: 0, or 1 with a message saying what is wrong and where.
+int ShowInfo(const std::string& show, bool json);
+int ShowExtract(const std::string& show, const std::string& folder);

@@ -1,0 +1,57 @@
+// The scan starts at the end of the file's ELF or PE image, as the player's
+// does; a file that is neither is scanned from its first byte, so a bare
+// payload can be inspected too.
+#include "show_reading.h"
+
+#include <algorithm>
+
+#include "image_end.h"
+#include "jpeg_frame.h"
+
+namespace {
+
+void FindDimensions(FILE* file, EntryInfo* entry) {
+  JpegFrame frame;
+  if (fseeko(file, entry->jpegOffset, SEEK_SET) != 0) return;
+  if (!JpegReadFrame(file, entry->jpegOffset + entry->jpegSize, &frame)) return;
+  entry->width = frame.width;
+  entry->height = frame.height;
+}
+
+void ResolveEntries(OpenShow* open) {
+  SlideShow* show = &open->show;
+  std::vector<int64_t> starts;
+  for (int32_t i = 0; i < show->entryCount; ++i) starts.push_back(show->entries[i].recordOffset);
+  std::sort(starts.begin(), starts.end());
+  for (int32_t i = 0; i < show->entryCount; ++i) {
+    EntryInfo entry{};
+    entry.result = PayloadReadRecord(show, &show->entries[i]);
+    entry.caption = show->captionText;
+    if (entry.result == PAYLOAD_OK) {
+      entry.jpegOffset = ftello(show->file);
+      auto next = std::upper_bound(starts.begin(), starts.end(), static_cast<int64_t>(show->entries[i].recordOffset));
+      int64_t end = next == starts.end() ? open->layout.fileSize : std::min(*next, open->layout.fileSize);
+      entry.jpegSize = std::max<int64_t>(0, end - entry.jpegOffset);
+      if (entry.jpegSize == 0) entry.result = PAYLOAD_BAD_RECORD;
+      else FindDimensions(show->file, &entry);
+    }
+    open->entries.push_back(entry);
+  }
+}
+
+}  // namespace
+
+int OpenShowFile(const std::string& path, OpenShow* open) {
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return PAYLOAD_IO_ERROR;
+  open->scanStart = std::max<int64_t>(0, ExecutableImageEnd(file));
+  int result = PayloadRead(&open->show, file, open->scanStart, nullptr, nullptr, &open->layout);
+  if (result == PAYLOAD_OK) ResolveEntries(open);
+  return result;
+}
+
+void CloseShow(OpenShow* open) {
+  if (open->show.file != nullptr) fclose(open->show.file);
+  open->show.file = nullptr;
+  PayloadRelease(&open->show);
+}
