@@ -63,9 +63,17 @@ static void SubtractInto(const RECT& piece, const RECT& hole, std::vector<RECT>&
   if (cut.right < piece.right) out.push_back({cut.right, cut.top, piece.right, cut.bottom});
 }
 
+static bool Covers(const RECT& outer, const RECT& inner) {
+  return outer.left <= inner.left && outer.top <= inner.top && outer.right >= inner.right &&
+         outer.bottom >= inner.bottom;
+}
+
 void Region::add(const RECT& rect) {
   if (RectIsEmpty(rect)) return;
-  // Drop pieces the new rectangle covers whole, then add what is still new.
+  // Drop pieces the new rectangle covers whole (so that invalidating a whole
+  // window after many small parts leaves one piece), then add what is new.
+  rects_.erase(std::remove_if(rects_.begin(), rects_.end(), [&](const RECT& r) { return Covers(rect, r); }),
+               rects_.end());
   std::vector<RECT> fresh{rect};
   for (const RECT& r : rects_) {
     std::vector<RECT> next;

@@ -10,17 +10,12 @@
 
 #include "windows.h"
 
-// Weak so that a build without the drawing code still links; GetProcAddress
-// then finds nothing, which callers handle as a system without SetLayout.
-DWORD SetLayout(HDC dc, DWORD layout) __attribute__((weak));
-DWORD GetLayout(HDC dc) __attribute__((weak));
-
 namespace {
 
 // Any function pointer as the generic one GetProcAddress returns.
 template <typename F>
 FARPROC AsProc(F* function) {
-  return function ? reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function)) : nullptr;
+  return reinterpret_cast<FARPROC>(reinterpret_cast<void (*)()>(function));
 }
 
 // Distinct addresses serve as the handles of the two modules.

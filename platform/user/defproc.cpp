@@ -6,10 +6,6 @@
 
 #include "user/window_manager.h"
 
-namespace vorlix {
-void SetTitleDirect(Window& w, const char* text);
-}
-
 using namespace vorlix;
 
 namespace {

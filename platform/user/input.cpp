@@ -4,6 +4,8 @@
 // that captured it) in its client coordinates; the wheel goes to the focus
 // window. Presses on a frame's scroll bars or close box are handled here,
 // as the default processing of the non-client area would.
+#include <atomic>
+#include <cstdio>
 #include <cstdlib>
 
 #include "user/window_manager.h"
@@ -16,6 +18,13 @@ HWND g_focus = nullptr;
 HWND g_active = nullptr;
 HWND g_capture = nullptr;
 POINT g_pointer{0, 0};
+// The pointer as other threads read it when they stamp a posted message.
+std::atomic<uint64_t> g_sharedPointer{0};
+
+void MovePointer(POINT p) {
+  g_pointer = p;
+  g_sharedPointer = (uint64_t(uint32_t(p.x)) << 32) | uint32_t(p.y);
+}
 bool g_keyDown[256] = {};
 HCURSOR g_cursor = nullptr;
 
@@ -288,7 +297,7 @@ bool RouteInput(const InputEvent& event, MSG& out) {
       }
       return RouteMouse(event, out);
     case Kind::mouseMove:
-      g_pointer = at;
+      MovePointer(at);
       return RouteMouse(event, out);
   }
   return false;
@@ -303,7 +312,10 @@ void ForgetWindowInInput(HWND window) {
   if (gone(g_lastPress.window)) g_lastPress = LastPress{};
 }
 
-POINT PointerPosition() { return g_pointer; }
+POINT PointerPosition() {
+  uint64_t packed = g_sharedPointer;
+  return POINT{LONG(int32_t(packed >> 32)), LONG(int32_t(packed & 0xFFFFFFFF))};
+}
 
 }  // namespace vorlix
 
@@ -412,7 +424,7 @@ namespace vorlix {
 
 void ResetInputState() {
   g_focus = g_active = g_capture = nullptr;
-  g_pointer = POINT{0, 0};
+  MovePointer(POINT{0, 0});
   for (bool& down : g_keyDown) down = false;
   g_lastPress = LastPress{};
   g_tracking = Tracking{};

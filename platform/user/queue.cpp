@@ -92,6 +92,11 @@ bool Retrieve(MSG& out, HWND filter, UINT low, UINT high, bool remove) {
     if (TakeFrom(q.posted, filter, low, high, remove, out)) return true;
   }
   if (TakeInput(q, filter, low, high, remove, out)) return true;
+  {
+    // Routing input may itself post (the close box posts WM_SYSCOMMAND).
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (TakeFrom(q.posted, filter, low, high, remove, out)) return true;
+  }
   if (TakeQuit(q, filter, low, high, remove, out)) return true;
   if (InRange(WM_PAINT, low, high))
     if (HWND paint = FindWindowToPaint(filter)) {
@@ -119,6 +124,12 @@ void WaitForMessage(HWND filter) {
   }
   if (timeout == 0) return;
   bool wakeable = RunningThreadCount() > 0;
+  // Without a window no input has anywhere to go, on any screen: with no
+  // timer and no thread that could post either, the wait would never end.
+  if (timeout < 0 && !wakeable && AllWindows().empty()) {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (q.posted.empty()) NothingCanHappen();
+  }
   if (CurrentScreen().waitInput(timeout, wakeable, q.raw) == WaitResult::idle) {
     std::lock_guard<std::mutex> lock(q.mutex);
     if (q.posted.empty()) NothingCanHappen();

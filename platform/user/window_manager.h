@@ -95,7 +95,11 @@ void UnregisterWindow(HWND handle);
 void RaiseTopLevel(HWND handle);
 HWND TopLevelOf(HWND window);
 
-// ---- geometry (window.cpp) ----
+// ---- classes and windows (classes.cpp, windows.cpp) ----
+std::shared_ptr<WindowClass> FindWindowClass(HINSTANCE instance, const char* name);
+void SetTitleDirect(Window& w, const char* text);  // what WM_SETTEXT's default does
+
+// ---- geometry (geometry.cpp) ----
 struct Insets {
   int left = 0, top = 0, right = 0, bottom = 0;
   int border = 0, caption = 0;

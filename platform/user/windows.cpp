@@ -11,9 +11,6 @@
 
 namespace vorlix {
 
-std::shared_ptr<WindowClass> FindWindowClass(HINSTANCE instance, const char* name);
-void ActivateWindow(HWND window);
-
 namespace {
 
 constexpr DWORD kErrorInvalidWindowHandle = 1400;
@@ -104,8 +101,6 @@ void SetTitleDirect(Window& w, const char* text) {
   if (!(w.style & WS_CHILD)) CurrentScreen().windowTitle(w.id, w.title);
 }
 
-const std::string& TitleOf(const Window& w) { return w.title; }
-
 }  // namespace vorlix
 
 using namespace vorlix;
@@ -136,6 +131,9 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
   w->menu = menu;
   w->extra.assign(size_t(windowClass->info.cbWndExtra), 0);
   w->queue = ThreadQueueRef();
+  // A window made with scroll bars starts with Win32's default range.
+  if (style & WS_VSCROLL) w->vertical.max = 100;
+  if (style & WS_HSCROLL) w->horizontal.max = 100;
   if (!(style & WS_CHILD)) {
     w->surface = MakeSurface(width, height);
     if (!w->surface) {

@@ -92,6 +92,9 @@ TEST(Libraries, Gdi32IsFoundButOnlyWithItsFunctions) {
   HMODULE gdi = LoadLibraryA("gdi32.dll");
   ASSERT_NE(gdi, nullptr);
   EXPECT_EQ(LoadLibraryA("GDI32.DLL"), gdi);
+  using SetLayoutProc = DWORD (*)(HDC, DWORD);
+  auto setLayout = reinterpret_cast<SetLayoutProc>(reinterpret_cast<void (*)()>(GetProcAddress(gdi, "SetLayout")));
+  EXPECT_EQ(setLayout, &SetLayout);
   EXPECT_EQ(GetProcAddress(gdi, "NoSuchFunction"), nullptr);
   EXPECT_EQ(GetProcAddress(gdi, reinterpret_cast<LPCSTR>(uintptr_t(1))), nullptr);
   EXPECT_EQ(LoadLibraryA("user32x.dll"), nullptr);

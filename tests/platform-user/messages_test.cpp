@@ -264,6 +264,15 @@ TEST_F(Messages, NothingLeftToWaitForEndsWithCodeThree) {
         GetMessageA(&msg, nullptr, 0, 0);
       },
       ::testing::ExitedWithCode(3), "nothing can happen any more");
+  // Input still to come changes nothing when no window could receive it,
+  // as after a failed start-up.
+  screen->schedule(60000, Key(InputEvent::Kind::keyDown, VK_ESCAPE));
+  EXPECT_EXIT(
+      {
+        MSG msg;
+        GetMessageA(&msg, nullptr, 0, 0);
+      },
+      ::testing::ExitedWithCode(3), "nothing can happen any more");
 }
 
 }  // namespace

@@ -82,13 +82,17 @@ class WindowTest : public ::testing::Test {
     Handlers().clear();
     Log().clear();
     static bool registered = false;
+    // Kept where exit's clean-up cannot drop them, so leak checks stay quiet.
+    static HBRUSH brushes[2];
     if (!registered) {
+      int i = 0;
       for (auto [name, style] : {std::pair{"Recorder", UINT(CS_DBLCLKS)}, std::pair{"Plain", UINT(0)}}) {
+        brushes[i] = CreateSolidBrush(RGB(0, 0, 255));
         WNDCLASSA wc{};
         wc.style = style;
         wc.lpfnWndProc = RecordingProc;
         wc.hInstance = GetModuleHandleA(nullptr);
-        wc.hbrBackground = CreateSolidBrush(RGB(0, 0, 255));
+        wc.hbrBackground = brushes[i++];
         wc.lpszClassName = name;
         RegisterClassA(&wc);
       }
