@@ -35,6 +35,8 @@ static int ClientHeight(const SdlWindow& w) {
 void SdlScreen::placeWindow(SdlWindow& w) {
   bool fullScreen = coversScreen(w.rect, w.popup);
   if (fullScreen != w.fullScreen) {
+    SDL_Rect primary;
+    if (fullScreen && SDL_GetDisplayBounds(0, &primary) == 0) SDL_SetWindowPosition(w.window, primary.x, primary.y);
     SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     w.fullScreen = fullScreen;
   }
@@ -101,8 +103,12 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   if (w.popup) flags |= SDL_WINDOW_BORDERLESS;
   else flags |= SDL_WINDOW_RESIZABLE;
   if (w.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w.window = SDL_CreateWindow("", w.rect.left, w.rect.top, ClientWidth(w),
-                              ClientHeight(w), flags);
+  // Full screen is on the primary display (SDL's display 0), whose size
+  // the screen reports; SDL picks the display from the window's position.
+  int x = w.rect.left, y = w.rect.top;
+  SDL_Rect primary;
+  if (w.fullScreen && SDL_GetDisplayBounds(0, &primary) == 0) x = primary.x, y = primary.y;
+  w.window = SDL_CreateWindow("", x, y, ClientWidth(w), ClientHeight(w), flags);
   if (!w.window) {
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
