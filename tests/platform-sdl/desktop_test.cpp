@@ -279,6 +279,31 @@ TEST_F(DesktopTest, ShowCursorHidesThePointerOverTheWindow) {
   EXPECT_TRUE(PumpUntil([&] { return !probe_->cursorBlank(); }));
 }
 
+// VORLIX_SCREEN: the desktop unless the virtual screen is asked for.
+TEST_F(DesktopTest, ScreenSettingChoosesTheDesktopUnlessVirtualIsAsked) {
+  struct Case {
+    const char* setting;
+    bool desktop;
+    int bitsPerPixel;
+    bool warns;
+  } const cases[] = {
+      {nullptr, true, 32, false},      {"", true, 32, false},          {"sdl", true, 32, false},
+      {"sdl:8", true, 8, false},       {"desktop", true, 32, true},    {"virtual:320x200x16", false, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Screen> screen = CreateScreenFromSetting(c.setting);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(screen->drawsFrames(), c.desktop);
+    EXPECT_EQ(screen->facts().bitsPerPixel, c.bitsPerPixel);
+    EXPECT_EQ(!said.empty(), c.warns) << said;
+    if (c.desktop) {
+      EXPECT_EQ(screen->facts().width, probe_->width());
+    }
+  }
+}
+
 // No display at all: window creation fails at once, with one line saying
 // why; a message box then goes to stderr.
 TEST(DesktopWithoutDisplay, WindowCreationFailsWithAClearLine) {
