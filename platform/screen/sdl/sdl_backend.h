@@ -33,7 +33,6 @@ struct SdlWindow {
   bool popup = false;
   bool fullScreen = false;
   bool visible = false;
-  int clientWidth = 0, clientHeight = 0;  // the SDL window's size as last seen
 };
 
 class SdlScreen final : public Screen {

@@ -47,8 +47,6 @@ void SdlScreen::placeWindow(SdlWindow& w) {
   int wantX = w.rect.left + w.frame.left, wantY = w.rect.top + w.frame.top;
   if (x != wantX || y != wantY) SDL_SetWindowPosition(w.window, wantX, wantY);
   if (width != ClientWidth(w) || height != ClientHeight(w)) SDL_SetWindowSize(w.window, ClientWidth(w), ClientHeight(w));
-  w.clientWidth = ClientWidth(w);
-  w.clientHeight = ClientHeight(w);
 }
 
 // The desktop may only know the frame once the window is mapped, and may
@@ -73,8 +71,10 @@ static InputEvent MovedEvent(ScreenWindowId id, const SdlWindow& w) {
   return e;
 }
 
-// The desktop moved or sized the window (the user dragged it) or changed its
-// frame: the window manager's rectangle follows what is on the screen.
+// The desktop moved or sized the window (the user dragged it), or framed it
+// anew: the window manager's rectangle follows what is on the screen. A new
+// frame (the desktop only tells it once the window is mapped) keeps the
+// rectangle's size, as Win32's frames do, and the client shrinks to fit.
 void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
   if (w.fullScreen) return;
   bool frameChanged = refreshFrame(w);
@@ -82,11 +82,15 @@ void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<Inpu
   SDL_GetWindowPosition(w.window, &x, &y);
   SDL_GetWindowSize(w.window, &width, &height);
   RECT rect{x - w.frame.left, y - w.frame.top, x + width + w.frame.right, y + height + w.frame.bottom};
+  if (frameChanged) {
+    rect.right = rect.left + (w.rect.right - w.rect.left);
+    rect.bottom = rect.top + (w.rect.bottom - w.rect.top);
+  }
   bool moved = rect.left != w.rect.left || rect.top != w.rect.top || rect.right != w.rect.right ||
                rect.bottom != w.rect.bottom;
   if (!moved && !frameChanged) return;
   w.rect = rect;
-  w.clientWidth = width, w.clientHeight = height;
+  if (frameChanged) placeWindow(w);
   InputEvent e = MovedEvent(id, w);
   e.time = now();
   events.push_back(e);
@@ -114,8 +118,6 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
     return ScreenResult::failed;
   }
   SetWindowTitle(w.window, info.title);
-  w.clientWidth = ClientWidth(w);
-  w.clientHeight = ClientHeight(w);
   windows_[id] = w;
   if (info.visible) windowShown(id, true);
   return ScreenResult::ok;
@@ -142,14 +144,7 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
   }
   SDL_ShowWindow(w->window);
   if (w->fullScreen) SDL_RaiseWindow(w->window);
-  // Once the desktop has framed the window, its client shrinks by the frame
-  // inside the same rectangle, as on Win32; the window manager is told.
-  if (refreshFrame(*w)) {
-    placeWindow(*w);
-    InputEvent e = MovedEvent(id, *w);
-    e.time = now();
-    pending_.push_back(e);
-  }
+  reportGeometry(id, *w, pending_);
   presentAll(*w);
   return ScreenResult::ok;
 }
