@@ -279,6 +279,25 @@ TEST_F(DesktopTest, ShowCursorHidesThePointerOverTheWindow) {
   EXPECT_TRUE(PumpUntil([&] { return !probe_->cursorBlank(); }));
 }
 
+// MessageBoxA shows a real box and returns once it is dismissed (here by
+// Return, its default button, or failing that by ending its connection).
+// SDL shows the box from a forked child, so the "user" is a separate
+// process: a thread inside Xlib at the moment of the fork would leave the
+// child's Xlib locked.
+TEST_F(DesktopTest, MessageBoxShowsABoxAndReturnsWhenDismissed) {
+  UseDesktop("");
+  const std::string script =
+      "DISPLAY=" + display_ + "; export DISPLAY; find() { xwininfo -root -tree | awk '/\"Vorlix box test\"/ {print $1; exit}'; }; "
+      "for i in $(seq 200); do id=$(find); [ -n \"$id\" ] && break; sleep 0.05; done; "
+      "[ -n \"$id\" ] || exit 1; sleep 0.2; xdotool windowfocus --sync $id key Return; "
+      "for i in $(seq 20); do [ -n \"$(find)\" ] || exit 0; sleep 0.05; done; xdotool windowkill $id; exit 0";
+  int userStatus = -1;
+  std::thread user([&] { userStatus = std::system(("(" + script + ") >/dev/null 2>&1").c_str()); });
+  EXPECT_EQ(MessageBoxA(nullptr, "Caf\xe9 is open", "Vorlix box test", MB_OK), IDOK);
+  user.join();
+  EXPECT_EQ(userStatus, 0) << "no box appeared";
+}
+
 // VORLIX_SCREEN: the desktop unless the virtual screen is asked for.
 TEST_F(DesktopTest, ScreenSettingChoosesTheDesktopUnlessVirtualIsAsked) {
   struct Case {
