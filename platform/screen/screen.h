@@ -37,7 +37,8 @@ struct InputEvent {
   enum class Kind {
     keyDown,     // virtualKey; alt held when `alt`
     keyUp,       // virtualKey
-    character,   // character (a Windows-1252 byte) typed without a key event
+    character,   // character (a Windows-1252 byte) typed without a key event; a
+                 // backend that reports keys leaves characters to TranslateMessage
     mouseMove,   // x, y
     buttonDown,  // button, x, y
     buttonUp,    // button, x, y

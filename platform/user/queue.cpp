@@ -74,6 +74,8 @@ bool TakeQuit(MessageQueue& q, HWND filter, UINT low, UINT high, bool remove, MS
   out = Stamp(MSG{nullptr, WM_QUIT, WPARAM(q.quitCode), 0, 0, {0, 0}});
   if (remove) {
     q.quitPending = false;
+    q.quitTaken = true;
+    q.takenQuitCode = q.quitCode;
     // A nested loop took it: the loops outside must still see it, or the
     // program would wait for ever after its main window is gone.
     if (q.dispatchDepth > 0) q.deferredQuitDepth = q.dispatchDepth;
@@ -110,9 +112,22 @@ bool Retrieve(MSG& out, HWND filter, UINT low, UINT high, bool remove) {
   return false;
 }
 
+// When nothing can happen any more: a quit that a nested loop took comes
+// back for the loop still waiting (false), or else the program ends.
+bool NothingLeft(MessageQueue& q) {
+  {
+    std::lock_guard<std::mutex> lock(q.mutex);
+    if (!q.posted.empty()) return true;
+  }
+  if (q.quitTaken) return false;
+  NothingCanHappen();
+  return true;
+}
+
 // Blocks until Retrieve can find something: input, a due timer or paint,
-// or a post from another thread.
-void WaitForMessage(HWND filter) {
+// or a post from another thread. False when the wait could never end but
+// a quit was taken before, which the caller then returns again.
+bool WaitForMessage(HWND filter) {
   MessageQueue& q = ThreadQueue();
   PresentAll();
   int64_t timeout = NextTimerDelay(q, filter);
@@ -122,18 +137,13 @@ void WaitForMessage(HWND filter) {
     int64_t untilHold = hold > now ? int64_t(hold - now) : 0;
     if (timeout < 0 || untilHold < timeout) timeout = untilHold;
   }
-  if (timeout == 0) return;
+  if (timeout == 0) return true;
   bool wakeable = RunningThreadCount() > 0;
   // Without a window no input has anywhere to go, on any screen: with no
   // timer and no thread that could post either, the wait would never end.
-  if (timeout < 0 && !wakeable && AllWindows().empty()) {
-    std::lock_guard<std::mutex> lock(q.mutex);
-    if (q.posted.empty()) NothingCanHappen();
-  }
-  if (CurrentScreen().waitInput(timeout, wakeable, q.raw) == WaitResult::idle) {
-    std::lock_guard<std::mutex> lock(q.mutex);
-    if (q.posted.empty()) NothingCanHappen();
-  }
+  if (timeout < 0 && !wakeable && AllWindows().empty()) return NothingLeft(q);
+  if (CurrentScreen().waitInput(timeout, wakeable, q.raw) == WaitResult::idle) return NothingLeft(q);
+  return true;
 }
 
 void NothingCanHappen() {
@@ -160,7 +170,13 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     SetLastError(kErrorInvalidWindowHandle);
     return -1;
   }
-  while (!Retrieve(*msg, window, filterMin, filterMax, true)) WaitForMessage(window);
+  while (!Retrieve(*msg, window, filterMin, filterMax, true)) {
+    if (!WaitForMessage(window)) {
+      MessageQueue& q = ThreadQueue();
+      *msg = MSG{nullptr, WM_QUIT, WPARAM(q.takenQuitCode), 0, DWORD(CurrentScreen().now()), PointerPosition()};
+      break;
+    }
+  }
   t_messageTime = msg->time;
   return msg->message != WM_QUIT;
 }
@@ -174,7 +190,8 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 
 BOOL WaitMessage() {
   MSG msg;
-  while (!Retrieve(msg, nullptr, 0, 0, false)) WaitForMessage(nullptr);
+  while (!Retrieve(msg, nullptr, 0, 0, false))
+    if (!WaitForMessage(nullptr)) break;
   return TRUE;
 }
 

@@ -98,6 +98,7 @@ void ResetWindowManager() {
   q.timers.clear();
   q.quitPending = false;
   q.deferredQuitDepth = 0;
+  q.quitTaken = false;
   ResetInputState();
   while (g_cursorCount < 0) ShowCursor(TRUE);
   while (g_cursorCount > 0) ShowCursor(FALSE);

@@ -49,6 +49,8 @@ struct MessageQueue {
   bool quitPending = false;
   int quitCode = 0;
   int deferredQuitDepth = 0;  // a quit taken by a nested loop, handed back at this depth
+  bool quitTaken = false;     // a quit was retrieved once: given again rather than waiting for ever
+  int takenQuitCode = 0;
   int dispatchDepth = 0;
   std::vector<Timer> timers;
   uint64_t timerOrder = 0;

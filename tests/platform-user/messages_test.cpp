@@ -34,6 +34,13 @@ TEST_F(Messages, CreationFailsWhenCreateAnswersMinusOneOrTheClassIsUnknown) {
   EXPECT_EQ(Top(WS_POPUP, {0, 0, 10, 10}), nullptr);
   EXPECT_EQ(Seen({WM_DESTROY}).size(), 1u);
   EXPECT_EQ(Top(WS_POPUP, {0, 0, 10, 10}, "NoSuchClass"), nullptr);
+  // A top-level window too big for a surface is refused, not allocated.
+  EXPECT_EQ(Top(WS_POPUP, {0, 0, 16000, 16000}), nullptr);
+  HWND fine = Top(WS_POPUP, {0, 0, 10, 10});
+  EXPECT_FALSE(MoveWindow(fine, 0, 0, 100000, 100000, TRUE));
+  RECT r;
+  GetWindowRect(fine, &r);
+  EXPECT_EQ(r.right, 10);
   HWND stale = reinterpret_cast<HWND>(uintptr_t(0x7777770));
   EXPECT_EQ(Child(stale, 0, {0, 0, 10, 10}), nullptr);
 }
@@ -164,6 +171,24 @@ TEST_F(Messages, AHandlerThatPumpsTheQueueAndDestroysTheWindowInside) {
   EXPECT_EQ(outer, 1);
 }
 
+TEST_F(Messages, AQuitTakenByALoopBeforeTheMainLoopStillEndsIt) {
+  // As during start-up: a loop that pumps before the main loop runs takes
+  // the quit of a window closed meanwhile; the main loop must not wait for ever.
+  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Handlers()[{w, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    PostQuitMessage(1);
+    return 0;
+  };
+  PostMessageA(w, WM_CLOSE, 0, 0);
+  MSG msg;
+  for (int i = 0; i < 5; ++i)
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  EXPECT_FALSE(IsWindow(w));
+  EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
+  EXPECT_EQ(msg.wParam, 1u);
+}
+
 TEST_F(Messages, DestroyedFromItsOwnHandlerMidDispatch) {
   HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = Child(w, WS_VISIBLE, {0, 0, 10, 10});
@@ -273,6 +298,38 @@ TEST_F(Messages, NothingLeftToWaitForEndsWithCodeThree) {
         GetMessageA(&msg, nullptr, 0, 0);
       },
       ::testing::ExitedWithCode(3), "nothing can happen any more");
+}
+
+}  // namespace
+}  // namespace vorlix::testing
+
+namespace vorlix::testing {
+namespace {
+
+TEST_F(Messages, ClassesAreRegisteredOncePerInstance) {
+  HINSTANCE self = GetModuleHandleA(nullptr);
+  WNDCLASSA info{};
+  ASSERT_TRUE(GetClassInfoA(self, "Recorder", &info));
+  EXPECT_EQ(info.style, UINT(CS_DBLCLKS));
+  EXPECT_EQ(info.lpfnWndProc, &RecordingProc);
+  EXPECT_NE(info.hbrBackground, nullptr);
+  EXPECT_STREQ(info.lpszClassName, "Recorder");
+  WNDCLASSA again = info;
+  EXPECT_EQ(RegisterClassA(&again), 0);  // already there
+  HINSTANCE other = reinterpret_cast<HINSTANCE>(uintptr_t(0x5000));
+  EXPECT_FALSE(GetClassInfoA(other, "Recorder", &info));
+  char name[] = "Temporary";
+  WNDCLASSA temporary{};
+  temporary.lpfnWndProc = RecordingProc;
+  temporary.hInstance = self;
+  temporary.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+  temporary.lpszClassName = name;
+  EXPECT_NE(RegisterClassA(&temporary), 0);
+  name[0] = 'X';  // the class keeps its own copy of the name
+  EXPECT_TRUE(GetClassInfoA(self, "Temporary", &info));
+  EXPECT_EQ(info.hCursor, LoadCursorA(nullptr, IDC_ARROW));
+  EXPECT_TRUE(UnregisterClassA("Temporary", self));
+  EXPECT_FALSE(GetClassInfoA(self, "Temporary", &info));
 }
 
 }  // namespace
