@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "view/caption_style.h"
 #include "windows.h"
 
 class MusicPlayer;
@@ -32,19 +33,10 @@ constexpr int SHOW_FACE_SIZE = 64;
 constexpr int SHOW_MUSIC_NAME_SIZE = 128;
 constexpr int SHOW_CAPTION_SIZE = 1024;
 
-// The caption font and look, lent by address to the font builder and the view.
-// The payload stores background colour before the transparent flag; this block
-// holds them the other way round.
-struct CaptionStyle {
-  char faceName[SHOW_FACE_SIZE];
-  int32_t height;
-  int32_t bold;
-  int32_t italic;
-  COLORREF textColour;
-  int32_t transparent;
-  COLORREF backgroundColour;
-  int32_t position;
-};
+// The caption look (`CaptionStyle`) is the view's record: the payload stores
+// background colour before the transparent flag; the record holds them the
+// other way round.
+static_assert(sizeof(CaptionStyle::faceName) == SHOW_FACE_SIZE, "the caption face field is the payload's");
 
 // One 264-byte entry of the payload's table; the file layout and this record agree.
 struct PictureEntry {

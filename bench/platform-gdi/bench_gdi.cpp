@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "image/bitmap.h"
+#include "image/scale.h"
 #include "internal/bridge.h"
 #include "windows.h"
 
@@ -53,7 +55,7 @@ void Bytes(benchmark::State& state, size_t perIteration) {
 // ---- baselines ------------------------------------------------------------------
 
 void BM_Memcpy32(benchmark::State& state) {
-  std::vector<uint8_t> a = Noise(size_t(kW) * kH * 4), b(a.size());
+  std::vector<uint8_t> a = Noise(size_t(kW) * kH * 4), b(a.size(), 1);  // b's pages faulted in up front
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -63,7 +65,7 @@ void BM_Memcpy32(benchmark::State& state) {
 BENCHMARK(BM_Memcpy32)->Unit(benchmark::kMillisecond);
 
 void BM_Memcpy24(benchmark::State& state) {
-  std::vector<uint8_t> a = Noise(vorlix::DibRowBytes(kW, 24) * kH), b(a.size());
+  std::vector<uint8_t> a = Noise(vorlix::DibRowBytes(kW, 24) * kH), b(a.size(), 1);
   for (auto _ : state) {
     std::memcpy(b.data(), a.data(), a.size());
     benchmark::ClobberMemory();
@@ -73,7 +75,7 @@ void BM_Memcpy24(benchmark::State& state) {
 BENCHMARK(BM_Memcpy24)->Unit(benchmark::kMillisecond);
 
 void BM_Memset32(benchmark::State& state) {
-  std::vector<uint8_t> a(size_t(kW) * kH * 4);
+  std::vector<uint8_t> a(size_t(kW) * kH * 4, 1);
   for (auto _ : state) {
     std::memset(a.data(), 0x5A, a.size());
     benchmark::ClobberMemory();
@@ -177,6 +179,25 @@ void BM_Halftone_4000x3000_To_1920x1440(benchmark::State& state) {
   DeleteObject(frame);
 }
 BENCHMARK(BM_Halftone_4000x3000_To_1920x1440)->Unit(benchmark::kMillisecond);
+
+void BM_ReduceArea_4000x3000_To_1920x1440(benchmark::State& state) {
+  Bitmap source{};
+  if (!BitmapCreate(&source, BITMAP_BGR, 4, 4000, 3000)) {
+    state.SkipWithError("no memory");
+    return;
+  }
+  std::vector<uint8_t> noise = Noise(size_t(source.bytesPerLine) * 3000);
+  std::memcpy(source.pixels, noise.data(), noise.size());
+  for (auto _ : state) {
+    Bitmap result{};
+    ReduceArea(&source, &result, 1920, 1440, BITMAP_BGR, nullptr, nullptr);
+    benchmark::DoNotOptimize(result.pixels);
+    BitmapFree(&result);
+  }
+  state.counters["MP/s"] = benchmark::Counter(1920.0 * 1440.0 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  BitmapFree(&source);
+}
+BENCHMARK(BM_ReduceArea_4000x3000_To_1920x1440)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

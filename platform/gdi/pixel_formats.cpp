@@ -139,10 +139,34 @@ void Fetch32(const uint8_t* row, int x, int n, uint32_t* out, const ColourTable*
 void Store32(uint8_t* row, int x, int n, const uint32_t* in, const ColourTable*) {
   for (int i = 0; i < n; ++i) Put32(row + 4 * (x + i), in[i] & 0xFFFFFF);
 }
+#ifdef VORLIX_X86
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+
+// Thirty-two pixels a step in four 32-byte stores; returns the pixels done.
+__attribute__((target("avx2"))) int Fill32Avx2(uint8_t* p, int n, uint32_t pixel) {
+  __m256i v = _mm256_set1_epi32(int(pixel));
+  int i = 0;
+  for (; i + 32 <= n; i += 32, p += 128) {
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 32), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 64), v);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(p + 96), v);
+  }
+  return i;
+}
+#endif
+
 void Fill32(uint8_t* row, int x, int n, uint32_t pixel) {
   uint8_t* p = row + 4 * size_t(x);
   int i = 0;
 #ifdef VORLIX_X86
+  if (HasAvx2()) {
+    i = Fill32Avx2(p, n, pixel);
+    p += 4 * size_t(i);
+  }
   // Sixteen pixels a step in four 16-byte stores.
   __m128i v = _mm_set1_epi32(int(pixel));
   for (; i + 16 <= n; i += 16, p += 64) {

@@ -49,25 +49,53 @@ void LinearTaps(long long in, long long out, int i, int* first, int* count, int*
   weights[0] = kOne - frac, weights[1] = frac;
 }
 
-// One source row across: `in` holds the fetched colours as B, G, R, x
-// bytes. With a fixed tap count the loop unrolls; unused taps weigh 0 and
-// read the zero padding after the row.
-template <int Taps>
+// One source row across: `in` holds colours as B, G, R bytes, `Step` bytes
+// apart, and `from` is the source index of its first pixel. With a fixed
+// tap count the loop unrolls; unused taps weigh 0 and read pixels that
+// exist (padding, or taps moved to end inside the row).
+template <int Taps, int Step>
 void FilterAcross(const uint8_t* in, const FilterTaps& taps, int from, int width, uint16_t* out) {
   constexpr int kShift = kWeightBits - 8;
   for (int k = 0; k < width; ++k) {
     const int* w = &taps.weights[size_t(k) * size_t(taps.maxTaps)];
-    const uint8_t* p = in + 4 * size_t(taps.first[size_t(k)] - from);
+    const uint8_t* p = in + Step * size_t(taps.first[size_t(k)] - from);
     int n = Taps ? Taps : taps.count[size_t(k)];
     uint32_t r = 0, g = 0, b = 0;
     for (int t = 0; t < n; ++t) {
       uint32_t weight = uint32_t(w[t]);
-      b += p[4 * t] * weight, g += p[4 * t + 1] * weight, r += p[4 * t + 2] * weight;
+      b += p[Step * t] * weight, g += p[Step * t + 1] * weight, r += p[Step * t + 2] * weight;
     }
     out[3 * k] = uint16_t((r + (1 << (kShift - 1))) >> kShift);
     out[3 * k + 1] = uint16_t((g + (1 << (kShift - 1))) >> kShift);
     out[3 * k + 2] = uint16_t((b + (1 << (kShift - 1))) >> kShift);
   }
+}
+
+template <int Step>
+void FilterAcrossAnyTaps(const uint8_t* in, const FilterTaps& taps, int from, int width, uint16_t* out) {
+  switch (taps.maxTaps) {
+    case 2: FilterAcross<2, Step>(in, taps, from, width, out); break;
+    case 3: FilterAcross<3, Step>(in, taps, from, width, out); break;
+    case 4: FilterAcross<4, Step>(in, taps, from, width, out); break;
+    case 5: FilterAcross<5, Step>(in, taps, from, width, out); break;
+    default: FilterAcross<0, Step>(in, taps, from, width, out); break;
+  }
+}
+
+// The same taps, each made `maxTaps` long and kept inside the row by moving
+// its start back (the added taps weigh 0). False when the row is too short.
+bool InsideTaps(const FilterTaps& taps, int inputs, FilterTaps* out) {
+  *out = taps;
+  int m = taps.maxTaps;
+  if (m > inputs) return false;
+  for (size_t k = 0; k < taps.first.size(); ++k) {
+    int shift = std::max(0, taps.first[k] + m - inputs);
+    int* w = &out->weights[k * size_t(m)];
+    for (int t = m - 1; t >= 0; --t) w[t] = t >= shift ? w[t - shift] : 0;
+    out->first[k] -= shift;
+    out->count[k] = m;
+  }
+  return true;
 }
 
 }  // namespace
@@ -100,6 +128,10 @@ Resampler::Resampler(const ResampleRequest& request) : request_(request) {
     fetchCount_ = end - fetchFrom_;
   }
   fetched_.assign(size_t(fetchCount_ + across_.maxTaps), 0);  // padding for unused taps
+  // 24- and 32-bit rows are read in place, without fetching.
+  PixelFormat f = request.layout.format;
+  direct_ = !request.general && (f == PixelFormat::Bgr24 || f == PixelFormat::Bgrx32) &&
+            InsideTaps(across_, s.right - s.left, &inside_);
   int ringSize = 3;  // outputs read their rows in order; neighbours share at most two
   acc_.assign(size_t(width) * 3, 0);
   ring_.assign(size_t(ringSize) * size_t(width) * 3, 0);
@@ -114,17 +146,17 @@ const uint16_t* Resampler::filteredSourceRow(int sourceRow) {
   if (ringRow_[slot] == sourceRow) return filtered;
   ringRow_[slot] = sourceRow;
   const Surface& src = *request_.source;
-  OpsOf(request_.layout.format)
-      .fetch(src.row(request_.sourceRect.top + sourceRow), request_.sourceRect.left + fetchFrom_, fetchCount_,
-             fetched_.data(), request_.layout.table);
-  const uint8_t* bytes = reinterpret_cast<const uint8_t*>(fetched_.data());
-  switch (across_.maxTaps) {
-    case 2: FilterAcross<2>(bytes, across_, fetchFrom_, width, filtered); break;
-    case 3: FilterAcross<3>(bytes, across_, fetchFrom_, width, filtered); break;
-    case 4: FilterAcross<4>(bytes, across_, fetchFrom_, width, filtered); break;
-    case 5: FilterAcross<5>(bytes, across_, fetchFrom_, width, filtered); break;
-    default: FilterAcross<0>(bytes, across_, fetchFrom_, width, filtered); break;
+  const uint8_t* row = src.row(request_.sourceRect.top + sourceRow);
+  if (direct_) {
+    if (request_.layout.format == PixelFormat::Bgr24)
+      FilterAcrossAnyTaps<3>(row + 3 * size_t(request_.sourceRect.left), inside_, 0, width, filtered);
+    else
+      FilterAcrossAnyTaps<4>(row + 4 * size_t(request_.sourceRect.left), inside_, 0, width, filtered);
+    return filtered;
   }
+  OpsOf(request_.layout.format)
+      .fetch(row, request_.sourceRect.left + fetchFrom_, fetchCount_, fetched_.data(), request_.layout.table);
+  FilterAcrossAnyTaps<4>(reinterpret_cast<const uint8_t*>(fetched_.data()), across_, fetchFrom_, width, filtered);
   return filtered;
 }
 

@@ -31,6 +31,7 @@ struct ResampleRequest {
   RECT sourceRect;
   int outputWidth, outputHeight;
   RECT part;
+  bool general = false;  // fetch every row as colours, even where rows can be read in place
 };
 
 // Hands out the part's rows one at a time (y in output coordinates, in
@@ -44,6 +45,8 @@ class Resampler {
   const uint16_t* filteredSourceRow(int sourceRow);
   ResampleRequest request_;
   FilterTaps across_, down_;
+  FilterTaps inside_;    // across_, kept inside the row, for reading rows in place
+  bool direct_ = false;
   int fetchFrom_ = 0, fetchCount_ = 0;
   std::vector<uint32_t> fetched_;
   std::vector<uint16_t> ring_;   // horizontally filtered source rows, 3 channels, 8.8 fixed point

@@ -5,6 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <vector>
 
 #include "region.h"
@@ -12,13 +16,49 @@
 
 namespace vorlix {
 
+// Pixel memory taken from calloc. Large blocks arrive as fresh zero pages from
+// the kernel, so a new surface or DIB section costs no clearing pass of its own;
+// a full-screen section is made as often as a picture is shown.
+class ZeroedBytes {
+ public:
+  // Replaces the block by `count` bytes of zero; throws std::bad_alloc when the
+  // memory is not there, as the vector it stands in for did.
+  void assign(size_t count, uint8_t) {
+    void* block = std::calloc(count ? count : 1, 1);
+    if (!block) throw std::bad_alloc();
+    block_.reset(static_cast<uint8_t*>(block));
+    size_ = count;
+  }
+  // Grows or shrinks the block, keeping its first bytes; new bytes are zero.
+  void resize(size_t count) {
+    ZeroedBytes bigger;
+    bigger.assign(count, 0);
+    if (size_) std::memcpy(bigger.data(), data(), count < size_ ? count : size_);
+    *this = std::move(bigger);
+  }
+  uint8_t* data() { return block_.get(); }
+  const uint8_t* data() const { return block_.get(); }
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  uint8_t& operator[](size_t i) { return block_.get()[i]; }
+  uint8_t* begin() { return data(); }
+  uint8_t* end() { return data() + size_; }
+
+ private:
+  struct Free {
+    void operator()(uint8_t* p) const { std::free(p); }
+  };
+  std::unique_ptr<uint8_t, Free> block_;
+  size_t size_ = 0;
+};
+
 struct Surface {
   int width = 0;
   int height = 0;
   int bitsPerPixel = 32;      // 1, 8, 16 (5-6-5), 24 (B, G, R) or 32 (B, G, R, x)
   ptrdiff_t stride = 0;       // bytes from one row to the one below it; negative for bottom-up memory
   uint8_t* top = nullptr;     // the first byte of the top row
-  std::vector<uint8_t> owned; // the pixels, when the surface owns them
+  ZeroedBytes owned;          // the pixels, when the surface owns them
   // 8-bit pixels of a screen surface are indices into the system palette;
   // 1- and 8-bit DIB sections carry their own colour table instead.
   bool devicePalette = false;

@@ -7,12 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <vector>
 
 #include "display/convert.h"
 #include "expected_pixels.h"
 #include "image/jpeg_load.h"
-#include "jpeg_fixture.h"
 #include "screen_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 
 namespace {
 
@@ -29,7 +30,13 @@ void Grey(int x, int y, unsigned char* v) { v[0] = (unsigned char)(20 + 100 * (x
 struct Loaded {
   Bitmap bitmap{};
   explicit Loaded(bool grey, int bottomUp) {
-    FILE* file = WriteTestJpeg(W, H, grey, grey ? Grey : Colour);
+    const int components = grey ? 1 : 3;
+    std::vector<uint8_t> samples(size_t(W) * H * components);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) (grey ? Grey : Colour)(x, y, &samples[(size_t(y) * W + x) * components]);
+    JpegEncodeOptions best;
+    best.quality = 100;
+    FILE* file = OpenJpegStream(EncodeJpeg(samples.data(), W, H, components, best));
     EXPECT_NE(file, nullptr);
     if (!file) return;
     EXPECT_EQ(JpegLoad(file, &bitmap, bottomUp), IMG_OK);

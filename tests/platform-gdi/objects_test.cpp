@@ -192,3 +192,37 @@ TEST(Fill, StaysInsideTheWindowClipAndMarksTheSurface) {
   EXPECT_EQ(s.dirty.bounds().bottom, 8);
   vorlix::DcDestroy(dc);
 }
+
+// Bitmaps made for the 8-bit device hold system palette indices, so copies
+// between them and the screen keep the values.
+TEST(DeviceContext, CompatibleBitmapsOfThePaletteDeviceKeepIndices) {
+  vorlix::GdiResetSystemPalette();
+  ScreenSurface screen(6, 2, 8);
+  for (int x = 0; x < 6; ++x) screen.surface.top[x] = uint8_t(246 + x);
+  HDC memory = CreateCompatibleDC(screen.dc);
+  HBITMAP bitmap = CreateCompatibleBitmap(screen.dc, 6, 1);
+  BITMAP b{};
+  GetObjectA(bitmap, sizeof b, &b);
+  EXPECT_EQ(b.bmBitsPixel, 8);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, 6, 1, screen.dc, 0, 0, SRCCOPY);
+  BitBlt(screen.dc, 0, 1, 6, 1, memory, 0, 0, SRCCOPY);
+  for (int x = 0; x < 6; ++x) EXPECT_EQ(screen.surface.row(1)[x], 246 + x);
+  EXPECT_TRUE(GdiFlush());
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  DeleteObject(bitmap);
+}
+
+// A converted picture copied into an 8-bit DIB section with the same colour
+// table keeps its values: the dithering survives the copy.
+TEST(DibSection, SameColourTablesKeepValuesThroughStretchDIBits) {
+  std::vector<COLORREF> cube;
+  for (int i = 0; i < 216; ++i) cube.push_back(CubeColour(i));
+  DibDc section(216, 2, 8, true, cube);
+  Info info(216, 2, 8, cube);
+  std::vector<uint8_t> buffer(216 * 2);
+  for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = uint8_t((i * 7) % 216);
+  StretchDIBits(section.dc, 0, 0, 216, 2, 0, 0, 216, 2, buffer.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
+  EXPECT_EQ(std::memcmp(section.bits, buffer.data(), buffer.size()), 0);
+}

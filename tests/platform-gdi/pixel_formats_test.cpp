@@ -115,3 +115,20 @@ TEST(PixelFormats, EncodeAndFetchRoundTrip) {
     EXPECT_EQ(out, c.shown) << ops.name;
   }
 }
+
+// Long fills take wide stores; they must set exactly the pixels one-by-one
+// fills set.
+TEST(PixelFormats, RunFillsMatchPixelByPixelFills) {
+  std::mt19937 rng(99);
+  for (int k = 0; k < 2000; ++k) {
+    PixelFormat f = kFormats[rng() % 5];
+    int x = int(rng() % 40), n = int(rng() % 300);
+    uint32_t pixel = OpsOf(f).encode(rng() & 0xFFFFFF, nullptr);
+    std::vector<uint8_t> wide(size_t((x + n) * 4 + 16)), single;
+    for (uint8_t& v : wide) v = uint8_t(rng());
+    single = wide;
+    OpsOf(f).fill(wide.data(), x, n, pixel);
+    for (int i = 0; i < n; ++i) OpsOf(f).fill(single.data(), x + i, 1, pixel);
+    ASSERT_EQ(wide, single) << OpsOf(f).name << " x " << x << " n " << n;
+  }
+}

@@ -1,8 +1,11 @@
 // StretchDIBits: every source format onto every kind of destination,
 // bottom-up and top-down sources, the view's tile copy, source clipping,
 // nearest-neighbour scaling and HALFTONE smoothing.
+#include <cstdlib>
 #include <memory>
+#include <random>
 
+#include "gdi/resample.h"
 #include "support.h"
 
 using namespace gdi_test;
@@ -247,4 +250,35 @@ TEST(StretchDIBits, HalftoneKeepsFlatColoursAndEqualSizesExact) {
   for (int y = 0; y < 7; ++y)
     for (int x = 0; x < 9; ++x) expected.at(x, y) = src.at(x, y);
   EXPECT_TRUE(SameImage(expected, Capture(same.dc, 9, 7), "halftone-same-size"));
+}
+
+// The resampler reads 24- and 32-bit rows in place; that must give what
+// fetching every row as colours gives. VORLIX_GDI_SEED=n reruns one case.
+TEST(Resampler, RowsReadInPlaceMatchFetchedRows) {
+  const char* forced = std::getenv("VORLIX_GDI_SEED");
+  int cases = forced ? 1 : 300;
+  for (int k = 0; k < cases; ++k) {
+    unsigned seed = forced ? unsigned(std::strtoul(forced, nullptr, 10)) : 5000u + unsigned(k);
+    std::mt19937 rng(seed);
+    int bits = rng() % 2 ? 24 : 32;
+    int sw = 1 + int(rng() % 40), sh = 1 + int(rng() % 30), ow = 1 + int(rng() % 50), oh = 1 + int(rng() % 40);
+    vorlix::Surface s;
+    s.width = sw, s.height = sh, s.bitsPerPixel = bits;
+    s.stride = ptrdiff_t(vorlix::DibRowBytes(sw, bits));
+    s.owned.resize(size_t(s.stride) * size_t(sh));
+    for (uint8_t& b : s.owned) b = uint8_t(rng());
+    s.top = s.owned.data();
+    vorlix::PixelLayout layout{bits == 24 ? vorlix::PixelFormat::Bgr24 : vorlix::PixelFormat::Bgrx32, nullptr};
+    int x0 = int(rng() % unsigned(ow)), y0 = int(rng() % unsigned(oh));
+    vorlix::ResampleRequest request{&s, layout, RECT{0, 0, sw, sh}, ow, oh, RECT{x0, y0, ow, oh}};
+    vorlix::Resampler inPlace(request);
+    request.general = true;
+    vorlix::Resampler fetched(request);
+    for (int y = y0; y < oh; ++y) {
+      const uint32_t* a = inPlace.row(y);
+      std::vector<uint32_t> expected(fetched.row(y), fetched.row(y) + (ow - x0));
+      for (int x = 0; x < ow - x0; ++x)
+        ASSERT_EQ(a[x], expected[size_t(x)]) << "seed " << seed << " " << sw << "x" << sh << " to " << ow << "x" << oh;
+    }
+  }
 }

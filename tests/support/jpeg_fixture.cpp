@@ -98,3 +98,10 @@ long FindJpegMarker(const std::vector<uint8_t>& bytes, uint8_t code) {
     if (bytes[i] == 0xFF && bytes[i + 1] == code) return static_cast<long>(i);
   return -1;
 }
+
+bool WriteJpegFile(const char* path, const std::vector<uint8_t>& bytes) {
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+  return std::fclose(file) == 0 && written;
+}

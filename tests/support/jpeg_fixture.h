@@ -26,6 +26,9 @@ std::vector<uint8_t> EncodeJpeg(const uint8_t* pixels, int width, int height, in
 std::vector<uint8_t> EncodeUniformJpeg(int width, int height, std::vector<uint8_t> colour,
                                        const JpegEncodeOptions& options = {});
 
+// Writes `bytes` to a new file at `path`; false when it cannot.
+bool WriteJpegFile(const char* path, const std::vector<uint8_t>& bytes);
+
 // A readable stdio stream holding `bytes` (any size, empty included), at its
 // start. The caller closes it with fclose.
 FILE* OpenJpegStream(const std::vector<uint8_t>& bytes);

@@ -1,0 +1,82 @@
+// The frame path: frames centred in the view, frame mode, and how frames and
+// direct pictures live side by side.
+#include "view_fixture.h"
+
+#include "display/device_bitmap.h"
+
+namespace viewtest {
+namespace {
+
+class ViewFrame : public ViewFixture {};
+
+TEST_P(ViewFrame, FrameIsCentredAndPainted) {
+  CBmpSetFitMode(view, FitLarger);
+  EXPECT_EQ(CBmpSetBitmapTransition(view, SolidPicture(400, 300, kRed), 1), 0);
+  Pump();
+  ASSERT_NE(object()->frame, nullptr);
+  EXPECT_EQ(object()->frame->width, 400);
+  EXPECT_EQ(object()->scrollX, -200);
+  EXPECT_EQ(object()->scrollY, -150);
+  EXPECT_EQ(object()->displayMap.displayWidth, 400);
+  EXPECT_EQ(Pixel(400, 300), kRed);
+  EXPECT_EQ(Pixel(200, 150), kRed);
+  EXPECT_EQ(Pixel(199, 150), kBackground);
+  EXPECT_EQ(Pixel(600, 300), kBackground);
+}
+
+TEST_P(ViewFrame, FrameWiderThanTheClientShowsItsMiddle) {
+  CBmpSetFitMode(view, FitLarger);
+  MoveWindow(view, 0, 0, 600, 400, TRUE);
+  CBmpSetBitmapTransition(view,
+                          MakePicture(800, 400, [](int x, int) { return x < 100 ? kBlue : x < 700 ? kRed : kGreen; }),
+                          1);
+  Pump();
+  EXPECT_EQ(object()->scrollX, 100);
+  EXPECT_EQ(object()->scrollY, 0);
+  EXPECT_EQ(Pixel(0, 10), kRed);
+  EXPECT_EQ(Pixel(599, 10), kRed);
+  // A change of size leaves the frame where it was.
+  MoveWindow(view, 0, 0, 800, 600, TRUE);
+  Pump();
+  EXPECT_EQ(object()->scrollX, 100);
+  EXPECT_EQ(Pixel(0, 10), kRed);
+}
+
+TEST_P(ViewFrame, FrameModeBuildsFramesFromCBmpSetBitmap) {
+  CBmpSetRenderMode(view, 1, 0);
+  CBmpSetFitMode(view, FitLarger);
+  CBmpSetBitmap(view, SolidPicture(400, 300, kRed), 1, 1);
+  Pump();
+  EXPECT_EQ(object()->bitmap, nullptr);
+  ASSERT_NE(object()->frame, nullptr);
+  EXPECT_EQ(Pixel(400, 300), kRed);
+  CBmpSetBitmap(view, nullptr, 0, 1);  // clears the frame too
+  Pump();
+  EXPECT_EQ(object()->frame, nullptr);
+  EXPECT_EQ(Pixel(400, 300), kBackground);
+}
+
+TEST_P(ViewFrame, ClearingTheDirectPictureKeepsTheFrame) {
+  CBmpSetFitMode(view, FitLarger);
+  CBmpSetBitmapTransition(view, SolidPicture(400, 300, kRed), 1);
+  Pump();
+  CBmpSetBitmap(view, nullptr, 0, 0);
+  Pump();
+  ASSERT_NE(object()->frame, nullptr);
+  EXPECT_EQ(object()->displayMap.displayWidth, 0);  // the next transition starts from width 0
+  EXPECT_EQ(Pixel(400, 300), kRed);
+}
+
+TEST_P(ViewFrame, FrameWinsOverADirectPicture) {
+  CBmpSetFitMode(view, FitLarger);
+  CBmpSetBitmap(view, SolidPicture(800, 600, kBlue), 1, 1);
+  CBmpSetBitmapTransition(view, SolidPicture(400, 300, kRed), 1);
+  Pump();
+  EXPECT_EQ(Pixel(400, 300), kRed);
+  EXPECT_EQ(Pixel(10, 10), kBackground);
+}
+
+INSTANTIATE_TEST_SUITE_P(Depths, ViewFrame, ::testing::Values(8, 32), DepthName);
+
+}  // namespace
+}  // namespace viewtest

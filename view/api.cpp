@@ -1,0 +1,117 @@
+// The view's public operations. Each finds the object through the window
+// and does nothing when the window has none.
+#include "display/device_bitmap.h"
+#include "view/cbmp.h"
+#include "view/layout.h"
+#include "view/scale_job.h"
+#include "transition/show_frame.h"
+
+namespace {
+
+// Only the displayed image changes when a picture of the same size replaces
+// another: repaint its rectangle without erasing, so nothing flickers.
+void InvalidateAfterReplace(CBmp* view, const Bitmap* picture, int32_t oldWidth, int32_t oldHeight) {
+  if (picture && picture->width == oldWidth && picture->height == oldHeight) {
+    const RECT image{-view->scrollX, -view->scrollY, -view->scrollX + view->displayMap.displayWidth,
+                     -view->scrollY + view->displayMap.displayHeight};
+    InvalidateRect(view->hwnd, &image, FALSE);
+    return;
+  }
+  InvalidateRect(view->hwnd, nullptr, TRUE);
+}
+
+}  // namespace
+
+void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  CancelScaleJob(view);
+  if (view->smoothed.pixels) BitmapFree(&view->smoothed);
+  view->displayMap.displayWidth = 0;
+  if (resetScroll) view->scrollX = view->scrollY = 0;
+  const int32_t oldWidth = view->bitmap ? view->bitmap->width : 0;
+  const int32_t oldHeight = view->bitmap ? view->bitmap->height : 0;
+  // The same picture handed over again is kept, not released under the caller.
+  if ((view->state & VIEW_OWNS_BITMAP) && view->bitmap && view->bitmap != picture) {
+    ViewReleasePicture(view->bitmap);
+    view->bitmap = nullptr;
+  }
+  view->state &= ~VIEW_OWNS_BITMAP;
+  if (view->frameMode) {
+    // The frame replaces the direct picture; a borrowed one is not kept
+    // either, since its owner may release it once it is no longer shown.
+    view->bitmap = nullptr;
+    ViewDeleteFrame(view->frame);
+    view->frame = nullptr;
+    ShowFrame(view, picture, owns);
+    return;
+  }
+  view->bitmap = picture;
+  if (picture && owns) view->state |= VIEW_OWNS_BITMAP;
+  ViewLayout(view, 1, MAP_BUILD_PALETTE);
+  InvalidateAfterReplace(view, picture, oldWidth, oldHeight);
+}
+
+int CBmpSetBitmapTransition(HWND window, Bitmap* picture, int owns) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return 0;
+  return ShowFrame(view, picture, owns);
+}
+
+void CBmpSetFitMode(HWND window, int fitMode) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->fitMode = fitMode;
+  ViewLayout(view, 0, 0);
+  InvalidateRect(view->hwnd, nullptr, FALSE);
+}
+
+void CBmpSetBackground(HWND window, COLORREF colour) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->background = colour;
+  InvalidateRect(view->hwnd, nullptr, TRUE);
+}
+
+void CBmpSetNotify(HWND window, CBmpNotifyProc callback, void* userData) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->notify = callback;
+  view->notifyData = userData;
+}
+
+void CBmpSetCaption(HWND window, const char* text, HFONT font, const CaptionStyle* style) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->captionText = text ? text : "";
+  view->captionFont = font;
+  view->captionStyle = style;
+  InvalidateRect(view->hwnd, nullptr, TRUE);
+}
+
+void CBmpSetGamma(HWND window, double gamma) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  DisplayMapSetGamma(&view->displayMap, gamma);
+  view->gamma = static_cast<float>(gamma);
+  InvalidateRect(view->hwnd, nullptr, TRUE);
+}
+
+void CBmpSetEffects(HWND window, uint32_t effects) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->effects = effects;
+  view->nextEffect = 0;
+}
+
+void CBmpSetRenderMode(HWND window, int mode, int smoothEnlarge) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->frameMode = 0;
+  view->smoothReduce = 0;
+  if (mode == 2)
+    view->smoothReduce = 1;
+  else
+    view->frameMode = mode;
+  view->smoothEnlarge = smoothEnlarge;
+}

@@ -1,0 +1,82 @@
+// Caption font, placement, bounds and drawing. The text is measured and drawn
+// by the same DrawTextA rules, so text with line breaks is measured and drawn
+// as several lines. DrawCaption places the extent widened by one pixel while
+// CaptionBounds places the plain extent; grown by one pixel on every side,
+// the bounds still cover the drawn box.
+#include "view/caption.h"
+
+#include <cstring>
+
+namespace {
+
+RECT Measure(HDC dc, const char* text) {
+  RECT r{0, 0, 0, 0};
+  DrawTextA(dc, text, -1, &r, DT_CALCRECT);
+  return r;
+}
+
+// A null font (its creation failed) leaves the context's current font.
+HGDIOBJ SelectFont(HDC dc, HFONT font) { return font ? SelectObject(dc, font) : nullptr; }
+
+}  // namespace
+
+LOGFONTA CaptionLogFont(const CaptionStyle& style) {
+  LOGFONTA font{};
+  font.lfHeight = style.height;
+  font.lfWeight = style.bold ? FW_BOLD : FW_NORMAL;
+  font.lfItalic = style.italic ? 1 : 0;
+  font.lfCharSet = DEFAULT_CHARSET;
+  font.lfQuality = PROOF_QUALITY;
+  // The style's field holds up to 63 characters, lfFaceName only 31.
+  const size_t length = strnlen(style.faceName, sizeof style.faceName);
+  const size_t kept = length < LF_FACESIZE - 1 ? length : LF_FACESIZE - 1;
+  std::memcpy(font.lfFaceName, style.faceName, kept);
+  font.lfFaceName[kept] = '\0';
+  return font;
+}
+
+HFONT CreateCaptionFont(const CaptionStyle* style) {
+  const LOGFONTA font = CaptionLogFont(*style);
+  return CreateFontIndirectA(&font);
+}
+
+RECT PlaceCaptionOnScreen(int screenWidth, int screenHeight, const RECT& measured, int position) {
+  const int w = measured.right - measured.left, h = measured.bottom - measured.top;
+  if (position < 0 || position > 8) position = 0;
+  const int column = position % 3, row = position / 3;
+  const int left = column == 0 ? 0 : column == 1 ? (screenWidth - w) / 2 : screenWidth - w;
+  const int top = row == 0 ? 0 : row == 1 ? (screenHeight - h) / 2 : screenHeight - h;
+  return RECT{left, top, left + w, top + h};
+}
+
+void PlaceCaption(HDC dc, const RECT* measured, RECT* placed, const CaptionStyle* style) {
+  *placed = PlaceCaptionOnScreen(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), *measured, style->position);
+}
+
+void CaptionBounds(HDC dc, RECT* bounds, const char* text, HFONT font, const CaptionStyle* style) {
+  HGDIOBJ previous = SelectFont(dc, font);
+  const RECT measured = Measure(dc, text);
+  PlaceCaption(dc, &measured, bounds, style);
+  InflateRect(bounds, 1, 1);
+  if (previous) SelectObject(dc, previous);
+}
+
+void DrawCaption(HDC dc, const char* text, HFONT font, const CaptionStyle* style) {
+  HGDIOBJ previous = SelectFont(dc, font);
+  SetBkColor(dc, style->backgroundColour);
+  SetBkMode(dc, style->transparent ? TRANSPARENT : OPAQUE);
+  SetTextColor(dc, style->textColour);
+  RECT measured = Measure(dc, text);
+  measured.right += 1;
+  measured.bottom += 1;
+  RECT placed;
+  PlaceCaption(dc, &measured, &placed, style);
+  if (!style->transparent) {
+    HBRUSH brush = CreateSolidBrush(style->backgroundColour);
+    FillRect(dc, &placed, brush);
+    DeleteObject(brush);
+  }
+  RECT target{placed.left, placed.top, placed.left + 1000, placed.top + 1000};
+  DrawTextA(dc, text, -1, &target, DT_NOCLIP | DT_LEFT | DT_TOP);
+  if (previous) SelectObject(dc, previous);
+}

@@ -1,0 +1,150 @@
+// The image view control: a child window that shows one picture, fitted to
+// the window or zoomed with scroll bars, either directly through its display
+// map or as a pre-rendered frame that transitions animate. It draws the
+// caption over the picture, hides the mouse cursor after a pause and reports
+// mouse clicks to its owner through a callback.
+//
+// The owner drives the view only through the CBmp* functions below. Each one
+// takes the view's window, finds the CBmp object in the window's user-data
+// slot and does nothing (returning 0 where it has a result) when the window
+// has none. All of them run on the thread that created the window.
+//
+// Pictures handed over with ownership are heap records from malloc or calloc
+// whose pixels come from BitmapCreate; the view releases them with BitmapFree
+// and free, as the frame builder does. Frames are calloc'ed records too.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "display/display_map.h"
+#include "image/bitmap.h"
+#include "view/caption_style.h"
+#include "windows.h"
+
+struct DisplayBitmap;
+struct ScaleJob;
+
+// How a picture is fitted into the view. Any other value behaves as FitZoom.
+enum FitMode : int32_t {
+  FitZoom = 0,    // scaled by the current zoom percentages
+  FitWindow = 1,  // the largest size with the picture's proportions that fits
+  FitLarger = 2,  // as FitWindow for pictures larger than the view, else 100 %
+  FitWidth = 3,   // the available width, height in proportion
+  FitHeight = 4,  // the available height, width in proportion
+};
+
+// Bits of CBmp::state.
+constexpr uint32_t VIEW_OWNS_BITMAP = 0x1;
+constexpr uint32_t VIEW_HIDE_CAPTION = 0x80;
+// Bit of CBmp::options: a layout during a resize to a width other than the
+// screen's lets a smoothing job finish in the background.
+constexpr uint32_t VIEW_RESIZING = 0x80;
+// Bits of CBmp::buttons.
+constexpr uint32_t VIEW_BUTTON_RIGHT = 0x1;
+constexpr uint32_t VIEW_BUTTON_MIDDLE = 0x2;
+constexpr uint32_t VIEW_BUTTON_LEFT = 0x4;
+
+constexpr UINT_PTR VIEW_HIDE_TIMER = 1000;
+constexpr UINT WM_VIEW_SCALE_DONE = WM_USER + 1;
+
+// Notification codes handed to the owner's callback.
+enum : int32_t {
+  CBMP_RIGHT_CLICK_AT_PRESS = 0,
+  CBMP_LEFT_DOUBLE_CLICK = 1,
+  CBMP_RIGHT_DOWN = 6,
+  CBMP_RIGHT_UP = 7,
+  CBMP_LEFT_DOWN = 8,
+  CBMP_LEFT_UP = 9,
+  CBMP_MIDDLE_UP = 10,
+  CBMP_MIDDLE_DOUBLE_CLICK = 11,
+  CBMP_DIALOG_CODE = 12,
+};
+
+// Filled on the stack for one call of the callback, valid only during it.
+struct CBmpNotify {
+  int32_t code;
+  HWND view;
+  int32_t x;
+  int32_t y;
+  void* userData;
+  MSG message;  // a copy of the examined message; only for CBMP_DIALOG_CODE
+};
+
+typedef int (*CBmpNotifyProc)(CBmpNotify* notify);
+typedef DWORD (*SetLayoutProc)(HDC dc, DWORD layout);
+
+// The view object, bound to its window from WM_CREATE to WM_DESTROY.
+class CBmp {
+ public:
+  CBmp();
+  virtual ~CBmp();
+  CBmp(const CBmp&) = delete;
+  CBmp& operator=(const CBmp&) = delete;
+
+  HWND hwnd = nullptr;
+  int32_t eraseOnce = 1;
+  uint32_t options = 0;
+  uint32_t state = 0;
+  uint32_t buttons = 0;
+  Bitmap* bitmap = nullptr;
+  Bitmap smoothed{};
+  DisplayMap displayMap{};
+  DisplayBitmap* frame = nullptr;
+  int32_t fitMode = FitZoom;
+  int32_t zoomX = 100;
+  int32_t zoomY = 100;
+  double zoomXf = 100.0;
+  double zoomYf = 100.0;
+  int32_t scrollX = 0;
+  int32_t scrollY = 0;
+  int32_t maxScrollX = 0;
+  int32_t maxScrollY = 0;
+  int32_t lineStep = 10;
+  COLORREF background = 0;
+  int32_t pressX = -1;
+  int32_t pressY = -1;
+  int32_t lastX = -1;
+  int32_t lastY = -1;
+  CBmpNotifyProc notify = nullptr;
+  void* notifyData = nullptr;
+  HFONT captionFont = nullptr;
+  std::string captionText;
+  const CaptionStyle* captionStyle = nullptr;
+  uint32_t effects = 0;
+  int32_t nextEffect = 0;
+  int32_t inTransition = 0;
+  int32_t frameMode = 0;
+  int32_t smoothEnlarge = 0;
+  int32_t smoothReduce = 0;
+  int32_t hideDelay = 0;
+  int32_t cursorHidden = 0;
+  int32_t hideTimerOn = 0;
+  float gamma = 0.0f;
+  HMODULE gdiModule = nullptr;
+  SetLayoutProc setLayoutProc = nullptr;
+  ScaleJob* scaleJob = nullptr;
+};
+
+// ---- public operations ------------------------------------------------------
+
+HWND CBmpCreate(HINSTANCE instance, HWND parent, DWORD style, COLORREF background, Bitmap* initial);
+void CBmpSetBitmap(HWND view, Bitmap* picture, int owns, int resetScroll);
+int CBmpSetBitmapTransition(HWND view, Bitmap* picture, int owns);
+void CBmpSetFitMode(HWND view, int fitMode);
+void CBmpSetBackground(HWND view, COLORREF colour);
+void CBmpSetNotify(HWND view, CBmpNotifyProc callback, void* userData);
+void CBmpSetCaption(HWND view, const char* text, HFONT font, const CaptionStyle* style);
+void CBmpSetGamma(HWND view, double gamma);
+void CBmpSetCursorHideDelay(HWND view, int milliseconds);
+void CBmpSetEffects(HWND view, uint32_t effects);
+void CBmpSetRenderMode(HWND view, int mode, int smoothEnlarge);
+
+// ---- shared inside the view -------------------------------------------------
+
+// The object bound to a window, or null.
+CBmp* CBmpFromWindow(HWND view);
+// Releases a picture record handed over with ownership: its pixels, then the record.
+void ViewReleasePicture(Bitmap* picture);
+// Deletes a frame: its bitmap handle, then the record.
+void ViewDeleteFrame(DisplayBitmap* frame);
