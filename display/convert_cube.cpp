@@ -4,8 +4,6 @@
 // below the channel's fraction, and the three shares add up to the cube index.
 // The pattern is anchored at display positions, so tiles meet without a seam.
 // No row copy here: the pattern changes from row to row.
-#include <bit>
-#include <cstring>
 
 #include "display/convert.h"
 #include "display/convert_frame.h"
@@ -15,45 +13,31 @@ using namespace convert_detail;
 
 namespace {
 
-// The entry is read as one word: fraction, lower share, upper share, spare.
-// The cell byte (0 or 1) picks the share by shifting the word right by one or
-// two bytes, free of branches that photographs would mispredict at every
-// edge. Only the low byte of the result is meaningful; the bytes above it
-// never carry into it, so the three shares are added whole and the cube
-// index (at most 215) is the low byte of the sum.
-static_assert(std::endian::native == std::endian::little, "the entry word is read little-endian");
-
-inline uint32_t Share(const DitherChannelEntry& entry, const uint8_t* cell) {
-  uint32_t e;
-  std::memcpy(&e, &entry, sizeof e);
-  return e >> (8 + 8 * unsigned(cell[e & 0xFF]));
-}
-
-// Everything the pixel loop reads is held in locals: the output bytes could
-// otherwise alias the tables' pointers and force a reload per pixel.
+// What the pixel loop reads, held in locals: the output bytes could otherwise
+// alias the tables' pointers and force a reload per pixel. `cell` is the
+// position's three share tables (red, green, blue), resolved from the
+// threshold cell and the channel entries when the tables were built, so the
+// three shares add up to the cube index (at most 215).
 struct CubeLookup {
-  const DitherChannelEntry* red;
-  const DitherChannelEntry* green;
-  const DitherChannelEntry* blue;
   const uint8_t* gamma;
 
   template <bool kGamma>
-  uint8_t index(uint8_t r, uint8_t g, uint8_t b, const uint8_t* cell) const {
-    return uint8_t(Share(red[Gamma<kGamma>(gamma, r)], cell) + Share(green[Gamma<kGamma>(gamma, g)], cell) +
-                   Share(blue[Gamma<kGamma>(gamma, b)], cell));
+  uint8_t index(uint8_t r, uint8_t g, uint8_t b, const uint8_t (*cell)[256]) const {
+    return uint8_t(cell[0][Gamma<kGamma>(gamma, r)] + cell[1][Gamma<kGamma>(gamma, g)] +
+                   cell[2][Gamma<kGamma>(gamma, b)]);
   }
 };
 
-CubeLookup Lookup(const DisplayMap* map) {
-  return CubeLookup{ditherTables.redTable, ditherTables.greenTable, ditherTables.blueTable, map->gammaTable};
-}
+CubeLookup Lookup(const DisplayMap* map) { return CubeLookup{map->gammaTable}; }
+
+using CellShares = const uint8_t (*)[3][256];
 
 // Walks one output row: pixel k is at display column x + k. Until the column
 // reaches a multiple of 8 the cell is looked up per pixel; then in blocks of
 // eight whose cells sit at fixed offsets, so the loop carries no position
 // arithmetic.
 template <typename Pixel>
-inline void DitherRow(int x, int width, const uint8_t (*cells)[64], Pixel pixel) {
+inline void DitherRow(int x, int width, CellShares cells, Pixel pixel) {
   int k = 0;
   for (; k < width && ((x + k) & 7) != 0; ++k) pixel(k, cells[(x + k) & 7]);
   for (; k + 8 <= width; k += 8) {
@@ -78,16 +62,16 @@ void DirectToCube(const DisplayMap* map, const Span& span) {
   const int step = map->sourceBytesPerPixel;
   const bool contiguous = span.contiguous;
   ForEachRow<false>(map, span, [=](uint8_t* out, const uint8_t* source, int j) {
-    const uint8_t(*cells)[64] = ditherTables.thresholds[j & 7];
+    CellShares cells = ditherTables.shares[j & 7];
     if (contiguous) {  // 1:1 rows: the pixels without the column table
       const uint8_t* first = source + columns[0];
-      DitherRow(x, width, cells, [=](int k, const uint8_t* cell) {
+      DitherRow(x, width, cells, [=](int k, const uint8_t (*cell)[256]) {
         const uint8_t* p = first + ptrdiff_t(k) * step;
         out[k] = lookup.index<kGamma>(p[kRed], p[1], p[kBlue], cell);
       });
       return;
     }
-    DitherRow(x, width, cells, [=](int k, const uint8_t* cell) {
+    DitherRow(x, width, cells, [=](int k, const uint8_t (*cell)[256]) {
       const uint8_t* p = source + columns[k];
       out[k] = lookup.index<kGamma>(p[kRed], p[1], p[kBlue], cell);
     });
@@ -101,8 +85,8 @@ void IndexToCube(const DisplayMap* map, const Span& span) {
   const int32_t* columns = span.columns;
   const int width = span.width, x = span.x;
   ForEachRow<false>(map, span, [=](uint8_t* out, const uint8_t* source, int j) {
-    const uint8_t(*cells)[64] = ditherTables.thresholds[j & 7];
-    DitherRow(x, width, cells, [=](int k, const uint8_t* cell) {
+    CellShares cells = ditherTables.shares[j & 7];
+    DitherRow(x, width, cells, [=](int k, const uint8_t (*cell)[256]) {
       const RGBQUAD& c = colours[source[columns[k]]];
       out[k] = lookup.index<kGamma>(c.rgbRed, c.rgbGreen, c.rgbBlue, cell);
     });
@@ -111,7 +95,7 @@ void IndexToCube(const DisplayMap* map, const Span& span) {
 
 // Without the tables (DitherInit not run or failed) nothing can be dithered.
 bool ClipDitherSpan(const DisplayMap* map, int x, int y, int width, int height, Span* span) {
-  return ditherTables.thresholds && ClipSpan(map, x, y, width, height, span);
+  return ditherTables.shares && ClipSpan(map, x, y, width, height, span);
 }
 
 template <int kRed, int kBlue>

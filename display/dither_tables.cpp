@@ -39,6 +39,17 @@ static void BuildChannel(DitherChannelEntry* table, int levels, int weight) {
   }
 }
 
+static void BuildShares(const DitherTables& t, uint8_t (*shares)[8][3][256]) {
+  const DitherChannelEntry* channels[3] = {t.redTable, t.greenTable, t.blueTable};
+  for (int y = 0; y < 8; ++y)
+    for (int x = 0; x < 8; ++x)
+      for (int c = 0; c < 3; ++c)
+        for (int v = 0; v < 256; ++v) {
+          const DitherChannelEntry& e = channels[c][v];
+          shares[y][x][c][v] = t.thresholds[y][x][e.fraction] ? e.upper : e.lower;
+        }
+}
+
 uint16_t DitherTablesBuild(int levelsRed, int levelsGreen, int levelsBlue) {
   DitherTablesRelease();
   if (levelsRed < 2 || levelsGreen < 2 || levelsBlue < 2) return 0;
@@ -49,7 +60,9 @@ uint16_t DitherTablesBuild(int levelsRed, int levelsGreen, int levelsBlue) {
   ditherTables.redTable = static_cast<DitherChannelEntry*>(std::malloc(256 * sizeof(DitherChannelEntry)));
   ditherTables.greenTable = static_cast<DitherChannelEntry*>(std::malloc(256 * sizeof(DitherChannelEntry)));
   ditherTables.blueTable = static_cast<DitherChannelEntry*>(std::malloc(256 * sizeof(DitherChannelEntry)));
-  if (!ditherTables.thresholds || !ditherTables.redTable || !ditherTables.greenTable || !ditherTables.blueTable) {
+  ditherTables.shares = static_cast<uint8_t(*)[8][3][256]>(std::malloc(8 * 8 * 3 * 256));
+  if (!ditherTables.thresholds || !ditherTables.redTable || !ditherTables.greenTable || !ditherTables.blueTable ||
+      !ditherTables.shares) {
     DitherTablesRelease();
     return 0;
   }
@@ -57,6 +70,7 @@ uint16_t DitherTablesBuild(int levelsRed, int levelsGreen, int levelsBlue) {
   BuildChannel(ditherTables.redTable, levelsRed, levelsGreen * levelsBlue);
   BuildChannel(ditherTables.greenTable, levelsGreen, levelsBlue);
   BuildChannel(ditherTables.blueTable, levelsBlue, 1);
+  BuildShares(ditherTables, ditherTables.shares);
   return 1;
 }
 
@@ -65,6 +79,8 @@ void DitherTablesRelease() {
   std::free(ditherTables.redTable);
   std::free(ditherTables.greenTable);
   std::free(ditherTables.blueTable);
+  std::free(ditherTables.shares);
   ditherTables.thresholds = nullptr;
+  ditherTables.shares = nullptr;
   ditherTables.redTable = ditherTables.greenTable = ditherTables.blueTable = nullptr;
 }

@@ -31,6 +31,11 @@ struct DitherTables {
   DitherChannelEntry* greenTable;
   DitherChannelEntry* blueTable;
   HPALETTE cubePalette;              // the shared 216-colour palette, or null
+  // The same rule resolved per position: shares[y][x][c][v] is what value v
+  // of channel c (red, green, blue) adds to the cube index at display
+  // position (x mod 8, y mod 8). One lookup a channel instead of two
+  // dependent ones; 48 KB, of which a row of pixels reads 6 KB.
+  uint8_t (*shares)[8][3][256];
 };
 
 extern DitherTables ditherTables;

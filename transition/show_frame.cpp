@@ -1,8 +1,15 @@
 // The frame path of the view. The new frame is centred in the client area
 // (a negative offset is a margin, a positive one cuts a frame larger than the
 // view equally on both sides) and its size becomes the display size, which
-// the next change of picture takes as the old frame's size. The change is
-// shown at once; the animated change from the old frame builds on this.
+// the next change of picture takes as the old frame's size. When a frame is
+// already on screen and the view has effects, the change is animated by the
+// transition engine; otherwise the new frame is installed at once, so the
+// first picture of a show appears without a transition.
+//
+// Messages handled during a transition may start another picture change,
+// which runs its own transition from the frame still on screen and centres
+// its own frame. The outer transition then installs its frame, which is
+// centred again here so that it is shown where it belongs.
 //
 // A view may hold a direct picture beside its frame. The display size then
 // names the frame, not the display map's tables; that is safe because
@@ -12,22 +19,51 @@
 #include "transition/show_frame.h"
 
 #include "display/frame.h"
+#include "transition/run_transition.h"
 #include "view/layout.h"
 
+namespace {
+
+void Centre(CBmp* view, const DisplayBitmap* frame) {
+  RECT client{};
+  GetClientRect(view->hwnd, &client);
+  view->scrollX = FrameCentreOffset(frame->width, client.right - client.left);
+  view->scrollY = FrameCentreOffset(frame->height, client.bottom - client.top);
+  view->displayMap.displayWidth = frame->width;
+  view->displayMap.displayHeight = frame->height;
+}
+
+int Animate(CBmp* view, DisplayBitmap* next, int32_t oldWidth, int32_t oldHeight, int32_t oldScrollX,
+            int32_t oldScrollY) {
+  const HWND window = view->hwnd;
+  // Saved, not cleared: a transition nested in this one must not let the
+  // view paint over the steps still to come.
+  const int32_t wasInTransition = view->inTransition;
+  view->inTransition = 1;
+  const int result = RunTransition(view, next, -view->scrollX, -view->scrollY, next->width, next->height,
+                                   -oldScrollX, -oldScrollY, oldWidth, oldHeight);
+  if (CBmpFromWindow(window) != view) return result;  // the view was destroyed meanwhile
+  view->inTransition = wasInTransition;
+  Centre(view, next);
+  InvalidateRect(window, nullptr, TRUE);
+  return result;
+}
+
+}  // namespace
+
 int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
+  const int32_t oldWidth = view->displayMap.displayWidth;
+  const int32_t oldHeight = view->displayMap.displayHeight;
+  const int32_t oldScrollX = view->scrollX;
+  const int32_t oldScrollY = view->scrollY;
   DisplayBitmap* next = nullptr;
   if (picture) {
     const FrameView facts{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
     next = FrameBuild(&facts, picture, owned);
-    if (next) {
-      RECT client{};
-      GetClientRect(view->hwnd, &client);
-      view->scrollX = FrameCentreOffset(next->width, client.right - client.left);
-      view->scrollY = FrameCentreOffset(next->height, client.bottom - client.top);
-      view->displayMap.displayWidth = next->width;
-      view->displayMap.displayHeight = next->height;
-    }
+    if (next) Centre(view, next);
   }
+  // An empty effect set would never find an effect to run.
+  if (view->frame && next && view->effects) return Animate(view, next, oldWidth, oldHeight, oldScrollX, oldScrollY);
   ViewDeleteFrame(view->frame);
   view->frame = next;
   InvalidateRect(view->hwnd, nullptr, TRUE);

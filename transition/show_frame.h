@@ -1,10 +1,14 @@
 // The view's frame path: a picture becomes a window-ready frame, centred in
-// the view, and replaces the frame on screen.
+// the view, and replaces the frame on screen, animated by the next effect of
+// the view's set when there is a frame to animate from.
 #pragma once
 
 #include "view/cbmp.h"
 
 // Builds the frame of `picture` (releasing the picture when `owned`), centres
-// it and installs it as the view's frame; with no picture the view's frame
-// is dropped. Returns the transition's result, 0 when none ran.
+// it and makes it the view's frame, through a transition when the view holds
+// a frame and has effects; with no picture the view's frame is dropped.
+// Returns the transition's result (TRANSITION_DONE, TRANSITION_CLOSE or
+// TRANSITION_SKIP), 0 when none ran. When a message handled during the
+// transition destroyed the view, the view is not touched again.
 int ShowFrame(CBmp* view, Bitmap* picture, int owned);
