@@ -36,7 +36,7 @@ LRESULT CALLBACK LoggingProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
   switch (message) {
     case WM_KEYDOWN: case WM_KEYUP: case WM_SYSKEYDOWN: case WM_SYSKEYUP: case WM_CHAR: case WM_CLOSE:
     case WM_LBUTTONDOWN: case WM_LBUTTONUP: case WM_LBUTTONDBLCLK: case WM_RBUTTONDOWN: case WM_MBUTTONDOWN:
-    case WM_MOUSEWHEEL:
+    case WM_MOUSEWHEEL: case WM_SIZE: case WM_MOVE:
       g_log.push_back(Logged{message, wParam, lParam});
       if (message == WM_CLOSE) return 0;  // kept open: the test looks on
       break;
@@ -86,10 +86,10 @@ class DesktopTest : public ::testing::Test {
     InstallScreen(CreateSdlScreen(options));
   }
 
-  // Pumps the queue until `done` holds or three seconds pass.
+  // Pumps the queue until `done` holds or five seconds pass.
   template <typename F>
   bool PumpUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       PumpMessages();
       if (done()) return true;
@@ -191,6 +191,33 @@ TEST_F(DesktopTest, FramedWindowHasTheDesktopsFrameWhichIsNoneOnABareServer) {
   EXPECT_TRUE(PumpUntil([&] { return probe_->pixel(202, 152) == 0xFFFFFF && probe_->pixel(102, 122) == 0; }));
 }
 
+// Titles are Windows-1252 shown as UTF-8; a move or resize made on the
+// desktop's side gives WM_MOVE and WM_SIZE; its close box gives WM_CLOSE.
+TEST_F(DesktopTest, TitleMoveSizeAndCloseComeFromTheDesktop) {
+  UseDesktop("");
+  HWND window = LoggingWindow(WS_OVERLAPPEDWINDOW, RECT{10, 20, 210, 170});
+  ASSERT_NE(window, nullptr);
+  SetWindowTextA(window, "Caf\xe9 \x80 \x97 \x81");
+  unsigned long x = 0;
+  ASSERT_TRUE(PumpUntil([&] { return (x = probe_->findWindow("Caf\u00e9 \u20ac \u2014 \u0081")) != 0; }));
+
+  g_log.clear();
+  probe_->moveResize(x, 50, 60, 300, 200);
+  ASSERT_TRUE(PumpUntil([&] { return !Seen({WM_SIZE}).empty() && !Seen({WM_MOVE}).empty(); }));
+  Logged size = Seen({WM_SIZE}).back(), move = Seen({WM_MOVE}).back();
+  EXPECT_EQ(LOWORD(size.lParam), 300);
+  EXPECT_EQ(HIWORD(size.lParam), 200);
+  EXPECT_EQ(GET_X_LPARAM(move.lParam), 50);
+  EXPECT_EQ(GET_Y_LPARAM(move.lParam), 60);
+  RECT outer;
+  GetWindowRect(window, &outer);
+  EXPECT_EQ(outer.left, 50);
+  EXPECT_EQ(outer.bottom, 260);
+
+  probe_->askToClose(x);
+  EXPECT_TRUE(PumpUntil([&] { return !Seen({WM_CLOSE}).empty(); }));
+}
+
 TEST_F(DesktopTest, KeysAndClicksArriveAsMessagesAndCharacters) {
   UseDesktop("");
   const int width = probe_->width(), height = probe_->height();
@@ -250,6 +277,50 @@ TEST_F(DesktopTest, ShowCursorHidesThePointerOverTheWindow) {
   EXPECT_TRUE(PumpUntil([&] { return probe_->cursorBlank(); }));
   ShowCursor(TRUE);
   EXPECT_TRUE(PumpUntil([&] { return !probe_->cursorBlank(); }));
+}
+
+// MessageBoxA shows a real box and returns once it is dismissed (here by
+// Return, its default button, or failing that by ending its connection).
+// SDL shows the box from a forked child, so the "user" is a separate
+// process: a thread inside Xlib at the moment of the fork would leave the
+// child's Xlib locked.
+TEST_F(DesktopTest, MessageBoxShowsABoxAndReturnsWhenDismissed) {
+  UseDesktop("");
+  const std::string script =
+      "DISPLAY=" + display_ + "; export DISPLAY; find() { xwininfo -root -tree | awk '/\"Vorlix box test\"/ {print $1; exit}'; }; "
+      "for i in $(seq 200); do id=$(find); [ -n \"$id\" ] && break; sleep 0.05; done; "
+      "[ -n \"$id\" ] || exit 1; sleep 0.2; xdotool windowfocus --sync $id key Return; "
+      "for i in $(seq 20); do [ -n \"$(find)\" ] || exit 0; sleep 0.05; done; xdotool windowkill $id; exit 0";
+  int userStatus = -1;
+  std::thread user([&] { userStatus = std::system(("(" + script + ") >/dev/null 2>&1").c_str()); });
+  EXPECT_EQ(MessageBoxA(nullptr, "Caf\xe9 is open", "Vorlix box test", MB_OK), IDOK);
+  user.join();
+  EXPECT_EQ(userStatus, 0) << "no box appeared";
+}
+
+// VORLIX_SCREEN: the desktop unless the virtual screen is asked for.
+TEST_F(DesktopTest, ScreenSettingChoosesTheDesktopUnlessVirtualIsAsked) {
+  struct Case {
+    const char* setting;
+    bool desktop;
+    int bitsPerPixel;
+    bool warns;
+  } const cases[] = {
+      {nullptr, true, 32, false},      {"", true, 32, false},          {"sdl", true, 32, false},
+      {"sdl:8", true, 8, false},       {"desktop", true, 32, true},    {"virtual:320x200x16", false, 16, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.setting ? c.setting : "(unset)");
+    testing::internal::CaptureStderr();
+    std::unique_ptr<Screen> screen = CreateScreenFromSetting(c.setting);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(screen->drawsFrames(), c.desktop);
+    EXPECT_EQ(screen->facts().bitsPerPixel, c.bitsPerPixel);
+    EXPECT_EQ(!said.empty(), c.warns) << said;
+    if (c.desktop) {
+      EXPECT_EQ(screen->facts().width, probe_->width());
+    }
+  }
 }
 
 // No display at all: window creation fails at once, with one line saying

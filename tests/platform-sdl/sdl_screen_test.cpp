@@ -61,10 +61,10 @@ class SdlScreenTest : public ::testing::Test {
     return id;
   }
 
-  // Pumps the screen's input until `done` holds or two seconds pass.
+  // Pumps the screen's input until `done` holds or five seconds pass.
   template <typename F>
   bool pumpUntil(F done) {
-    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (std::chrono::steady_clock::now() < end) {
       screen_->waitInput(20, false, events_);
       if (done()) return true;

@@ -59,6 +59,48 @@ bool XProbe::cursorBlank() const {
   return blank;
 }
 
+unsigned long XProbe::findWindow(const std::string& utf8Title) const {
+  Display* d = D(display_);
+  XSync(d, False);
+  Atom name = XInternAtom(d, "_NET_WM_NAME", False), utf8 = XInternAtom(d, "UTF8_STRING", False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return 0;
+  unsigned long found = 0;
+  for (unsigned i = 0; i < count && !found; ++i) {
+    Atom type = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    if (XGetWindowProperty(d, children[i], name, 0, 1024, False, utf8, &type, &format, &items, &after, &value) ==
+            Success &&
+        value) {
+      if (std::string(reinterpret_cast<char*>(value), items) == utf8Title) found = children[i];
+      XFree(value);
+    }
+  }
+  if (children) XFree(children);
+  return found;
+}
+
+void XProbe::moveResize(unsigned long window, int x, int y, int width, int height) const {
+  XMoveResizeWindow(D(display_), Window(window), x, y, unsigned(width), unsigned(height));
+  XSync(D(display_), False);
+}
+
+void XProbe::askToClose(unsigned long window) const {
+  Display* d = D(display_);
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = Window(window);
+  e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
+  e.xclient.data.l[1] = CurrentTime;
+  XSendEvent(d, Window(window), False, NoEventMask, &e);
+  XSync(d, False);
+}
+
 bool XdoTool(const std::string& arguments) {
   std::string command = "DISPLAY=" + TestDisplay() + " xdotool " + arguments + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;

@@ -28,6 +28,12 @@ class XProbe {
   bool capture(int x, int y, int width, int height, uint32_t* out) const;
   // True when the pointer currently shows no visible pixel.
   bool cursorBlank() const;
+  // The top-level window whose _NET_WM_NAME is `utf8Title`, or 0.
+  unsigned long findWindow(const std::string& utf8Title) const;
+  // What a window manager does when the user drags or sizes the window, and
+  // when the user clicks its close box.
+  void moveResize(unsigned long window, int x, int y, int width, int height) const;
+  void askToClose(unsigned long window) const;
 
  private:
   void* display_ = nullptr;

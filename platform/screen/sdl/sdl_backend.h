@@ -33,7 +33,6 @@ struct SdlWindow {
   bool popup = false;
   bool fullScreen = false;
   bool visible = false;
-  int clientWidth = 0, clientHeight = 0;  // the SDL window's size as last seen
 };
 
 class SdlScreen final : public Screen {
@@ -106,5 +105,7 @@ unsigned VirtualKeyFromSdl(SDL_Keycode key, SDL_Scancode scancode);
 
 // sdl_services.cpp: Windows-1252 text as UTF-8, for titles and message boxes.
 std::string Utf8FromWindows1252(const std::string& text);
+// Sets a window's title from Windows-1252 text.
+void SetWindowTitle(SDL_Window* window, const std::string& text);
 
 }  // namespace vorlix

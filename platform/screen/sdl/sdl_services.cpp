@@ -2,6 +2,7 @@
 // screen saver, message boxes, and the Windows-1252 text they show as UTF-8.
 #include <iconv.h>
 
+#include <clocale>
 #include <cstdio>
 
 #include "screen/sdl/sdl_backend.h"
@@ -31,6 +32,21 @@ std::string Utf8FromWindows1252(const std::string& text) {
   }
   if (cd != iconv_t(-1)) iconv_close(cd);
   return out;
+}
+
+// X11 turns a title into its window properties through the process's
+// LC_CTYPE, and a program written for Win32 never sets a locale: in the C
+// locale bytes above 127 are not UTF-8 and the title comes out garbled. So
+// the title is set under a UTF-8 LC_CTYPE and the program's own is put back
+// at once (the window thread is the only one that touches it meanwhile).
+void SetWindowTitle(SDL_Window* window, const std::string& text) {
+  std::string utf8 = Utf8FromWindows1252(text);
+  const char* current = std::setlocale(LC_CTYPE, nullptr);
+  std::string saved = current ? current : "C";
+  bool isUtf8 = saved.find("UTF-8") != std::string::npos || saved.find("utf8") != std::string::npos;
+  bool switched = !isUtf8 && std::setlocale(LC_CTYPE, "C.UTF-8") != nullptr;
+  SDL_SetWindowTitle(window, utf8.c_str());
+  if (switched) std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 void SdlScreen::setCursorVisible(bool visible) {

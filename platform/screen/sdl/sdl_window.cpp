@@ -35,6 +35,8 @@ static int ClientHeight(const SdlWindow& w) {
 void SdlScreen::placeWindow(SdlWindow& w) {
   bool fullScreen = coversScreen(w.rect, w.popup);
   if (fullScreen != w.fullScreen) {
+    SDL_Rect primary;
+    if (fullScreen && SDL_GetDisplayBounds(0, &primary) == 0) SDL_SetWindowPosition(w.window, primary.x, primary.y);
     SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     w.fullScreen = fullScreen;
   }
@@ -45,8 +47,6 @@ void SdlScreen::placeWindow(SdlWindow& w) {
   int wantX = w.rect.left + w.frame.left, wantY = w.rect.top + w.frame.top;
   if (x != wantX || y != wantY) SDL_SetWindowPosition(w.window, wantX, wantY);
   if (width != ClientWidth(w) || height != ClientHeight(w)) SDL_SetWindowSize(w.window, ClientWidth(w), ClientHeight(w));
-  w.clientWidth = ClientWidth(w);
-  w.clientHeight = ClientHeight(w);
 }
 
 // The desktop may only know the frame once the window is mapped, and may
@@ -71,8 +71,10 @@ static InputEvent MovedEvent(ScreenWindowId id, const SdlWindow& w) {
   return e;
 }
 
-// The desktop moved or sized the window (the user dragged it) or changed its
-// frame: the window manager's rectangle follows what is on the screen.
+// The desktop moved or sized the window (the user dragged it), or framed it
+// anew: the window manager's rectangle follows what is on the screen. A new
+// frame (the desktop only tells it once the window is mapped) keeps the
+// rectangle's size, as Win32's frames do, and the client shrinks to fit.
 void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
   if (w.fullScreen) return;
   bool frameChanged = refreshFrame(w);
@@ -80,11 +82,15 @@ void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<Inpu
   SDL_GetWindowPosition(w.window, &x, &y);
   SDL_GetWindowSize(w.window, &width, &height);
   RECT rect{x - w.frame.left, y - w.frame.top, x + width + w.frame.right, y + height + w.frame.bottom};
+  if (frameChanged) {
+    rect.right = rect.left + (w.rect.right - w.rect.left);
+    rect.bottom = rect.top + (w.rect.bottom - w.rect.top);
+  }
   bool moved = rect.left != w.rect.left || rect.top != w.rect.top || rect.right != w.rect.right ||
                rect.bottom != w.rect.bottom;
   if (!moved && !frameChanged) return;
   w.rect = rect;
-  w.clientWidth = width, w.clientHeight = height;
+  if (frameChanged) placeWindow(w);
   InputEvent e = MovedEvent(id, w);
   e.time = now();
   events.push_back(e);
@@ -101,14 +107,17 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   if (w.popup) flags |= SDL_WINDOW_BORDERLESS;
   else flags |= SDL_WINDOW_RESIZABLE;
   if (w.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  w.window = SDL_CreateWindow(Utf8FromWindows1252(info.title).c_str(), w.rect.left, w.rect.top, ClientWidth(w),
-                              ClientHeight(w), flags);
+  // Full screen is on the primary display (SDL's display 0), whose size
+  // the screen reports; SDL picks the display from the window's position.
+  int x = w.rect.left, y = w.rect.top;
+  SDL_Rect primary;
+  if (w.fullScreen && SDL_GetDisplayBounds(0, &primary) == 0) x = primary.x, y = primary.y;
+  w.window = SDL_CreateWindow("", x, y, ClientWidth(w), ClientHeight(w), flags);
   if (!w.window) {
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
   }
-  w.clientWidth = ClientWidth(w);
-  w.clientHeight = ClientHeight(w);
+  SetWindowTitle(w.window, info.title);
   windows_[id] = w;
   if (info.visible) windowShown(id, true);
   return ScreenResult::ok;
@@ -135,14 +144,7 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
   }
   SDL_ShowWindow(w->window);
   if (w->fullScreen) SDL_RaiseWindow(w->window);
-  // Once the desktop has framed the window, its client shrinks by the frame
-  // inside the same rectangle, as on Win32; the window manager is told.
-  if (refreshFrame(*w)) {
-    placeWindow(*w);
-    InputEvent e = MovedEvent(id, *w);
-    e.time = now();
-    pending_.push_back(e);
-  }
+  reportGeometry(id, *w, pending_);
   presentAll(*w);
   return ScreenResult::ok;
 }
@@ -157,7 +159,7 @@ ScreenResult SdlScreen::windowRaised(ScreenWindowId id) {
 ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
-  SDL_SetWindowTitle(w->window, Utf8FromWindows1252(title).c_str());
+  SetWindowTitle(w->window, title);
   return ScreenResult::ok;
 }
 

@@ -1,0 +1,112 @@
+// Starts Xvfb with -displayfd (the server picks a free display and writes
+// its number), then openbox, and waits until openbox has claimed the screen
+// (_NET_SUPPORTING_WM_CHECK on the root window).
+#include "private_desktop.h"
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace vorlix::test {
+
+namespace {
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::string dirs = path ? path : "/usr/bin:/bin";
+  size_t start = 0;
+  while (start <= dirs.size()) {
+    size_t end = dirs.find(':', start);
+    if (end == std::string::npos) end = dirs.size();
+    if (access((dirs.substr(start, end - start) + "/" + program).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions_t* actions) {
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  pid_t pid = -1;
+  if (posix_spawnp(&pid, argv[0], actions, nullptr, argv.data(), environ) != 0) return -1;
+  return pid;
+}
+
+bool ManagerRuns(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return false;
+  Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                 &after, &value) == Success &&
+              items == 1;
+  if (value) XFree(value);
+  XCloseDisplay(d);
+  return runs;
+}
+
+void End(pid_t pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+}
+
+}  // namespace
+
+PrivateDesktop::PrivateDesktop() {
+  if (!OnPath("Xvfb") || !OnPath("openbox")) {
+    why_ = "Xvfb or openbox is not installed";
+    return;
+  }
+  int fds[2];
+  if (pipe(fds) != 0) return;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addclose(&actions, fds[0]);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
+                  &actions);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (server_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  close(fds[0]);
+  if (number.empty()) {
+    why_ = "Xvfb did not start";
+    return;
+  }
+  std::string display = ":" + number;
+  setenv("DISPLAY", display.c_str(), 1);
+  manager_ = Spawn({"openbox", "--sm-disable"}, &actions);
+  posix_spawn_file_actions_destroy(&actions);
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (std::chrono::steady_clock::now() < end && !ManagerRuns(display))
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  if (!ManagerRuns(display)) {
+    why_ = "openbox did not take the screen";
+    return;
+  }
+  display_ = display;
+}
+
+PrivateDesktop::~PrivateDesktop() {
+  End(manager_);
+  End(server_);
+}
+
+}  // namespace vorlix::test
