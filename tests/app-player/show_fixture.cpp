@@ -1,7 +1,6 @@
 // The show fixture; see the header.
 #include "show_fixture.h"
 
-#include <png.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -141,22 +140,6 @@ ShowRun ShowFixture::Play(const std::string& show, const std::string& script, co
   run.err = result.err;
   run.trace = ReadTrace(tracePath);
   return run;
-}
-
-uint32_t Image::at(int x, int y) const {
-  const uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
-  return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
-}
-
-bool ReadPng(const std::string& path, Image& image) {
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return false;
-  png.format = PNG_FORMAT_RGB;
-  image.width = int(png.width);
-  image.height = int(png.height);
-  image.rgb.resize(PNG_IMAGE_SIZE(png));
-  return png_image_finish_read(&png, nullptr, image.rgb.data(), 0, nullptr) != 0;
 }
 
 bool NearColour(uint32_t a, uint32_t b) {

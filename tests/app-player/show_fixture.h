@@ -11,6 +11,7 @@
 
 #include "payload_fixture.h"
 #include "slide_show.h"
+#include "tests/support/png_snapshot.h"
 
 struct ShowPicture {
   std::string name;     // the entry name, the window title while it is shown
@@ -83,13 +84,7 @@ class ShowFixture {
   int runs_ = 0;
 };
 
-struct Image {
-  int width = 0, height = 0;
-  std::vector<uint8_t> rgb;  // 3 bytes a pixel, rows from the top
-  uint32_t at(int x, int y) const;  // 0x00RRGGBB
-};
-
-bool ReadPng(const std::string& path, Image& image);
+// Snapshots are read with ReadPng into an Image (tests/support/png_snapshot.h).
 
 // Colours that differ by at most 6 in each channel: JPEG's colour
 // conversion turns a full 255 into 254 on the way.

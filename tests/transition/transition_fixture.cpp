@@ -57,24 +57,6 @@ const char* ParentClass() {
 
 }  // namespace
 
-Bitmap* MakePicture(int width, int height, const Pattern& colour) {
-  Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
-  if (!BitmapCreate(picture, BITMAP_BGR, 4, width, height)) {
-    std::free(picture);
-    return nullptr;
-  }
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = picture->pixels + size_t(y) * size_t(picture->bytesPerLine);
-    for (int x = 0; x < width; ++x) {
-      const COLORREF c = colour(x, y);
-      row[3 * x] = GetBValue(c);
-      row[3 * x + 1] = GetGValue(c);
-      row[3 * x + 2] = GetRValue(c);
-    }
-  }
-  return picture;
-}
-
 std::vector<UINT>& ParentKeys() { return g_parentKeys; }
 
 Pattern Checks(COLORREF a, COLORREF b) {

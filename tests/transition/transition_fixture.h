@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "screen/virtual/virtual_screen.h"
+#include "tests/support/picture_fixture.h"
 #include "view/cbmp.h"
 
 namespace transitiontest {
@@ -36,7 +37,6 @@ inline COLORREF AsColour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 
 using Pattern = std::function<COLORREF(int, int)>;
 
 // A BITMAP_BGR heap picture as the view takes them.
-Bitmap* MakePicture(int width, int height, const Pattern& colour);
 // Checks of 8 x 8 pixels in two colours: a misplaced copy shows.
 Pattern Checks(COLORREF a, COLORREF b);
 

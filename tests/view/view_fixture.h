@@ -14,6 +14,7 @@
 
 #include "display/cube_palette.h"
 #include "screen/virtual/virtual_screen.h"
+#include "tests/support/picture_fixture.h"
 #include "view/cbmp.h"
 
 namespace viewtest {
@@ -25,25 +26,6 @@ constexpr COLORREF kBackground = RGB(0, 102, 51);  // a cube colour, not a stati
 
 // A screen pixel (0x00RRGGBB) as a COLORREF (0x00BBGGRR).
 inline COLORREF AsColour(uint32_t rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
-// A BITMAP_BGR picture, heap record as the view takes them, each pixel from `colour`.
-inline Bitmap* MakePicture(int32_t width, int32_t height, const std::function<COLORREF(int, int)>& colour) {
-  Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
-  if (!BitmapCreate(picture, BITMAP_BGR, 4, width, height)) {
-    std::free(picture);
-    return nullptr;
-  }
-  for (int y = 0; y < height; ++y) {
-    uint8_t* row = picture->pixels + size_t(y) * size_t(picture->bytesPerLine);
-    for (int x = 0; x < width; ++x) {
-      const COLORREF c = colour(x, y);
-      row[3 * x] = GetBValue(c);
-      row[3 * x + 1] = GetGValue(c);
-      row[3 * x + 2] = GetRValue(c);
-    }
-  }
-  return picture;
-}
 
 inline Bitmap* SolidPicture(int32_t width, int32_t height, COLORREF colour) {
   return MakePicture(width, height, [colour](int, int) { return colour; });
