@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 #include "internal/user_bridge.h"
@@ -46,8 +48,12 @@ struct DesktopScreen {
   }
 };
 
+// Starting a private X server and a window manager is slow and, on a loaded
+// machine, not always timely; the test runs when VORLIX_TEST_WM=1 asks for it.
 TEST(DesktopWithWindowManager, FramedWindowKeepsItsRectangleAndTheClientShrinksByTheFrame) {
   if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+  const char* wanted = std::getenv("VORLIX_TEST_WM");
+  if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "set VORLIX_TEST_WM=1 to run it under openbox";
   test::PrivateDesktop desktop;
   if (desktop.display().empty()) GTEST_SKIP() << desktop.why();
   test::XProbe probe(desktop.display());

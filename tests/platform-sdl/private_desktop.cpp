@@ -6,6 +6,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -60,9 +61,15 @@ bool ManagerRuns(const std::string& display) {
   return runs;
 }
 
+// Asks the process to end, and makes it after a second.
 void End(pid_t pid) {
   if (pid <= 0) return;
   kill(pid, SIGTERM);
+  for (int i = 0; i < 100; ++i) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
 }
 
@@ -84,7 +91,10 @@ PrivateDesktop::PrivateDesktop() {
   close(fds[1]);
   std::string number;
   char c;
-  while (server_ > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
+  // The server writes its display number once it listens; a server that
+  // never does is given up after ten seconds.
+  pollfd ready{fds[0], POLLIN, 0};
+  while (server_ > 0 && poll(&ready, 1, 10000) == 1 && read(fds[0], &c, 1) == 1 && c != '\n') number.push_back(c);
   close(fds[0]);
   if (number.empty()) {
     why_ = "Xvfb did not start";
