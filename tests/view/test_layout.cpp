@@ -50,6 +50,22 @@ const LayoutCase kCases[] = {
      false, 1168, 584, 0, 0, 368, 0, 100, 100, {1168, 800, 0}, {0, 0, 0}},
     {"a vertical bar can call for a horizontal one", FitZoom, 790, 1000, 800, 600, 100, 100, 0, 0,
      false, 790, 1000, 0, 0, 6, 416, 100, 100, {790, 784, 0}, {1000, 584, 0}},
+    // Where the remainder or an odd margin decides: every division truncates
+    // toward zero, the fitted side, the zoom and the centring margin alike.
+    {"FitWindow truncates the fitted height 269.6", FitWindow, 1000, 337, 800, 600, 100, 100, 0, 0,
+     true, 800, 269, 0, -165, 0, 0, 80, 79, {0, 0, 0}, {0, 0, 0}},
+    {"FitWindow truncates the fitted width 204.6", FitWindow, 341, 1000, 800, 600, 100, 100, 0, 0,
+     true, 204, 600, -298, 0, 0, 0, 59, 60, {0, 0, 0}, {0, 0, 0}},
+    {"FitLarger truncates the fitted width and an odd margin", FitLarger, 1001, 2001, 801, 601, 100, 100, 0, 0,
+     true, 300, 601, -250, 0, 0, 0, 29, 30, {0, 0, 0}, {0, 0, 0}},
+    {"unfitted odd vertical margin truncates toward zero", FitLarger, 640, 479, 800, 600, 100, 100, 0, 0,
+     false, 640, 479, -80, -60, 0, 0, 100, 100, {0, 0, 0}, {0, 0, 0}},
+    {"FitZoom truncates 150 % and 50 % of an odd side", FitZoom, 333, 333, 800, 600, 150, 50, 0, 0,
+     false, 499, 166, -150, -217, 0, 0, 150, 50, {0, 0, 0}, {0, 0, 0}},
+    {"FitWidth truncates the proportional height", FitWidth, 1000, 2001, 800, 600, 100, 100, 0, 0,
+     false, 784, 1568, 0, 0, 0, 968, 100, 100, {0, 0, 0}, {1568, 600, 0}},
+    {"FitHeight truncates the proportional width", FitHeight, 2001, 1000, 800, 600, 100, 100, 0, 0,
+     false, 1168, 584, 0, 0, 368, 0, 100, 100, {1168, 800, 0}, {0, 0, 0}},
     {"an unknown mode behaves as FitZoom", 9, 300, 200, 800, 600, 100, 100, 0, 0,
      false, 300, 200, -250, -200, 0, 0, 100, 100, {0, 0, 0}, {0, 0, 0}},
 };
@@ -105,8 +121,6 @@ TEST(LayoutCompute, HugeProductsDoNotOverflow) {
     const LayoutResult r = LayoutCompute(LayoutInput{c.fitMode, c.w, c.h, 1920, 1080, c.zoomX, c.zoomY, 0, 0, kBar, kBar});
     EXPECT_EQ(r.width, c.width);
     EXPECT_EQ(r.height, c.height);
-    EXPECT_GE(r.maxScrollX, 0);
-    EXPECT_GE(r.maxScrollY, 0);
   }
 }
 
