@@ -100,6 +100,23 @@ TEST(SlideShuffle, FollowsTheGeneratorAndMovesTheFirstDrawOffTheEntryOnScreen) {
   free(show.order);
 }
 
+// With five entries a draw moved one on and one moved back land apart: the
+// rebuild after 3, 0, 1, 4, 2 draws position 4 for entry 0; with entry 4 on
+// screen that draw moves on to position 0 (wrapping), and the rest draw 4,
+// 3, 1 and 4 as before. Moved back it would land on position 3.
+TEST(SlideShuffle, TheFirstDrawOfARebuildMovesOnPastTheEntryOnScreen) {
+  SlideSeedRand(1);
+  SlideShow show{};
+  show.flags = SHOW_SHUFFLE;
+  show.entryCount = 5;
+  SlideShuffle(&show);
+  ASSERT_EQ(Order(show), (std::vector<int32_t>{3, 0, 1, 4, 2}));
+  show.current = 4;
+  SlideShuffle(&show);
+  EXPECT_EQ(Order(show), (std::vector<int32_t>{0, 4, 3, 1, 2}));
+  free(show.order);
+}
+
 TEST(SlideShuffle, MakesNoOrderWithoutShufflingOrWithoutEntries) {
   struct Case {
     const char* what;
