@@ -181,22 +181,36 @@ Expected Tiles(const Geometry& g, int p, int cx, int cy) {
   const int cols = (g.unionRight - g.unionLeft + 40) / 40, rows = (g.unionBottom - g.unionTop + 40) / 40;
   const int count = cols * rows, drawn = std::min(count, count * (p + 1) / 99);
   const int fl = g.x, ft = g.y, fr = g.x + g.w, fb = g.y + g.h;
-  const bool inFrame = In(cx, fl, fr) && In(cy, ft, fb);
-  bool cleared = false;
+  auto isDrawn = [&](int c, int r) {
+    if (c < 0 || r < 0 || c >= cols || r >= rows) return false;
+    return (ByColumns ? c * rows + r : r * cols + c) < drawn;
+  };
+  if (In(cx, fl, fr) && In(cy, ft, fb)) {
+    // The copy is 40 x 40 from where the tile meets the frame, not cut down
+    // to the tile, so a tile that straddles the frame's left or top edge
+    // also covers part of its right or lower neighbour.
+    const int c = (cx - g.unionLeft) / 40, r = (cy - g.unionTop) / 40;
+    for (int dc = 0; dc <= 1; ++dc)
+      for (int dr = 0; dr <= 1; ++dr) {
+        const int tc = c - dc, tr = r - dr;
+        if (!isDrawn(tc, tr)) continue;
+        const int tl = g.unionLeft + 40 * tc, tt = g.unionTop + 40 * tr;
+        const int il = std::max(tl, fl), it = std::max(tt, ft);
+        const bool meets = il < std::min(tl + 40, fr) && it < std::min(tt + 40, fb);
+        if (meets && In(cx, il, il + 40) && In(cy, it, it + 40)) return NewPixel(cx - g.x, cy - g.y);
+      }
+    return {};
+  }
+  // Outside the frame a tile clears the band above the frame and the one
+  // beside or below it, from the client origin out to the tile's far edges.
   for (int t = 0; t < drawn; ++t) {
     const int c = ByColumns ? t / rows : t % cols, r = ByColumns ? t % rows : t / cols;
-    const int tl = g.unionLeft + 40 * c, tt = g.unionTop + 40 * r, tr = tl + 40, tb = tt + 40;
-    if (inFrame) {
-      // The copy is 40 x 40 from the tile's part of the frame, not cut down.
-      const int il = std::max(tl, fl), it = std::max(tt, ft);
-      const bool meets = il < std::min(tr, fr) && it < std::min(tb, fb);
-      if (meets && In(cx, il, il + 40) && In(cy, it, it + 40)) return NewPixel(cx - g.x, cy - g.y);
-      continue;
-    }
-    cleared = cleared || (cx < tr && cy < ft) || (cx < fl && In(cy, ft, fb)) || (In(cx, fr, tr) && In(cy, ft, fb)) ||
-              (cx < tr && In(cy, fb, tb));
+    const int tr = g.unionLeft + 40 * c + 40, tb = g.unionTop + 40 * r + 40;
+    if ((cx < tr && cy < ft) || (cx < fl && In(cy, ft, fb)) || (In(cx, fr, tr) && In(cy, ft, fb)) ||
+        (cx < tr && In(cy, fb, tb)))
+      return Background();
   }
-  return cleared ? Background() : Expected{};
+  return {};
 }
 
 // Most effects redraw their whole revealed area in place at every step and
@@ -341,12 +355,15 @@ COLORREF ColourOf(const Expected& e, int cx, int cy) {
   }
 }
 
-TEST_F(EffectsPartWay, EveryStepShowsWhatTheRuleStates) {
+class EffectPartWay : public EffectsPartWay, public ::testing::WithParamInterface<Effect> {};
+
+TEST_P(EffectPartWay, EveryStepShowsWhatTheRuleStates) {
+  const Effect& e = GetParam();
   for (const Geometry& g : kGeometries) {
     DisplayBitmap* source = MakeFrame(g);
     HDC sourceDc = CreateCompatibleDC(windowDc);
     HGDIOBJ previous = SelectObject(sourceDc, source->handle);
-    for (const Effect& e : kEffects) {
+    {
       DrawOld();
       TransitionFrame f = FrameFor(g, source, sourceDc);
       std::vector<int> drawn;
@@ -361,7 +378,7 @@ TEST_F(EffectsPartWay, EveryStepShowsWhatTheRuleStates) {
             for (size_t i = 0; i + 1 < drawn.size() && now.kind == Expected::Old; ++i) now = e.rule(g, drawn[i], cx, cy);
           return ColourOf(now, cx, cy);
         };
-        EXPECT_EQ(Mismatches(expected), "") << e.name << " at p = " << p << ", " << g.name;
+        EXPECT_EQ(Mismatches(expected), "") << "at p = " << p << ", " << g.name;
       }
     }
     SelectObject(sourceDc, previous);
@@ -369,6 +386,9 @@ TEST_F(EffectsPartWay, EveryStepShowsWhatTheRuleStates) {
     ViewDeleteFrame(source);
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(All, EffectPartWay, ::testing::ValuesIn(kEffects),
+                         [](const ::testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
 
 // The fade mixes every byte afresh from the old picture: new x a + old x
 // (256 - a), a = p x 256 / 100, shifted down by 8; outside the frame the old
