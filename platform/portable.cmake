@@ -29,5 +29,7 @@ if(VORLIX_PORTABLE_PLAYER)
   add_dependencies(vorlix_portable_libs vorlix_sdl_static)
   target_link_libraries(vorlix_portable_libs INTERFACE ${sdl_static} ${static_libs} m rt Threads::Threads
     ${CMAKE_DL_LIBS})
-  target_link_options(vorlix_portable_libs INTERFACE -static-libstdc++ -static-libgcc)
+  # An optimised player is handed on without its symbol table (about 0.9 MB).
+  target_link_options(vorlix_portable_libs INTERFACE -static-libstdc++ -static-libgcc
+    $<$<CONFIG:Release,MinSizeRel>:-s>)
 endif()
