@@ -36,7 +36,7 @@ struct LoadingLibraries {
 }  // namespace
 
 void* OpenRuntimeLibrary(const char* const* sonames) {
-  LoadingLibraries loading;
+  [[maybe_unused]] LoadingLibraries loading;
   for (const char* const* name = sonames; *name; ++name)
     if (void* library = dlopen(*name, RTLD_NOW | RTLD_LOCAL)) return library;
   return nullptr;
