@@ -1,15 +1,17 @@
-// Fonts. A face name is looked up through fontconfig together with
-// substitutes of the same kind, so the common Windows names land on
-// installed fonts built to the same metrics (Arial on Liberation Sans,
-// Times New Roman on Liberation Serif, Courier and Courier New on a
-// monospaced face, Verdana on DejaVu Sans). Bold and italic take the real
-// styles when the family has them and are synthesised otherwise.
+// Fonts. The common Windows face names land on faces built to the same
+// metrics (Arial on Liberation Sans, Times New Roman on Liberation Serif,
+// Courier and Courier New on Liberation Mono, Verdana on DejaVu Sans); those
+// faces are built into the program, so a caption looks the same on every
+// machine. Any other name is looked up through fontconfig, when the machine
+// has it, together with substitutes of the same kind; without fontconfig,
+// or when it finds nothing, the built-in face of the same kind answers.
+// Bold and italic take the real styles when the family has them and are
+// synthesised otherwise.
 // Sizes follow the logical-font convention: a negative lfHeight is the
 // character height (the em) in pixels, a positive one the cell height
 // (ascent plus descent), 0 a default cell of 16 pixels.
 #include "gdi/font.h"
 
-#include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SYNTHESIS_H
@@ -23,6 +25,8 @@
 #include <mutex>
 #include <new>
 
+#include "gdi/embedded_fonts.h"
+#include "gdi/fontconfig_api.h"
 #include "internal/gdi_bridge.h"
 
 namespace vorlix {
@@ -87,51 +91,80 @@ struct Resolved {
   bool found = false;
   std::string file, family;
   int index = 0;
+  const EmbeddedFace* embedded = nullptr;  // opened from memory when set
   bool syntheticBold = false, syntheticItalic = false;
 };
 
-Resolved ResolveWithFontconfig(const LOGFONTA& lf) {
-  // Fontconfig keeps its configuration until told to let go; do so at exit.
-  static std::once_flag once;
-  std::call_once(once, [] { std::atexit([] { FcFini(); }); });
-  char name[LF_FACESIZE + 1] = {};
-  std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
-  bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+// A table name, or the name of a built-in family itself, takes the built-in
+// face; the first substitute of a table row is always built in.
+Resolved ResolveBuiltIn(const std::string& name, BYTE pitchAndFamily, bool bold, bool italic, bool tableOnly) {
   Resolved out;
-  FcPattern* pattern = FcPatternCreate();
+  const EmbeddedFace* face = FindEmbeddedFace(name, bold, italic);
+  if (!face) {
+    bool inTable = false;
+    for (const KindRule& rule : kKinds)
+      for (const char* n : rule.names) inTable = inTable || (n && name == n);
+    if (tableOnly && !inTable) return out;
+    for (const char* const* s = SubstitutesFor(name, pitchAndFamily); *s && !face; ++s)
+      face = FindEmbeddedFace(*s, bold, italic);
+  }
+  if (!face) return out;
+  out.found = true;
+  out.embedded = face;
+  out.file = std::string("(built in) ") + face->file;
+  out.family = face->family;
+  return out;
+}
+
+Resolved ResolveWithFontconfig(const std::string& name, BYTE pitchAndFamily, bool bold, bool italic) {
+  Resolved out;
+  const FontconfigApi* fc = Fontconfig();
+  if (!fc) return out;
+  FcPattern* pattern = fc->patternCreate();
   if (!pattern) return out;
-  if (name[0]) FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name));
-  for (const char* const* s = SubstitutesFor(Lower(name), lf.lfPitchAndFamily); *s; ++s)
-    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(*s));
-  FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
-  FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
-  FcPatternAddBool(pattern, FC_SCALABLE, FcTrue);
-  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-  FcDefaultSubstitute(pattern);
+  if (!name.empty()) fc->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+  for (const char* const* s = SubstitutesFor(name, pitchAndFamily); *s; ++s)
+    fc->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(*s));
+  fc->patternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
+  fc->patternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+  fc->patternAddBool(pattern, FC_SCALABLE, FcTrue);
+  fc->configSubstitute(nullptr, pattern, FcMatchPattern);
+  fc->defaultSubstitute(pattern);
   FcResult result;
-  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-  FcPatternDestroy(pattern);
+  FcPattern* match = fc->fontMatch(nullptr, pattern, &result);
+  fc->patternDestroy(pattern);
   if (!match) return out;
   FcChar8* file = nullptr;
   FcChar8* family = nullptr;
   int index = 0, weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN;
-  if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
+  if (fc->patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) {
     out.found = true;
     out.file = reinterpret_cast<const char*>(file);
-    if (FcPatternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
+    if (fc->patternGetString(match, FC_FAMILY, 0, &family) == FcResultMatch && family)
       out.family = reinterpret_cast<const char*>(family);
-    FcPatternGetInteger(match, FC_INDEX, 0, &index);
-    FcPatternGetInteger(match, FC_WEIGHT, 0, &weight);
-    FcPatternGetInteger(match, FC_SLANT, 0, &slant);
+    fc->patternGetInteger(match, FC_INDEX, 0, &index);
+    fc->patternGetInteger(match, FC_WEIGHT, 0, &weight);
+    fc->patternGetInteger(match, FC_SLANT, 0, &slant);
     out.index = index;
     out.syntheticBold = bold && weight < FC_WEIGHT_DEMIBOLD;
     out.syntheticItalic = italic && slant == FC_SLANT_ROMAN;
   }
-  FcPatternDestroy(match);
+  fc->patternDestroy(match);
   return out;
 }
 
-// Fontconfig answers are the same for the life of the process; keep them.
+Resolved ResolveUncached(const LOGFONTA& lf) {
+  char raw[LF_FACESIZE + 1] = {};
+  std::memcpy(raw, lf.lfFaceName, LF_FACESIZE);
+  std::string name = Lower(raw);
+  bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
+  Resolved r = ResolveBuiltIn(name, lf.lfPitchAndFamily, bold, italic, true);
+  if (!r.found) r = ResolveWithFontconfig(name, lf.lfPitchAndFamily, bold, italic);
+  if (!r.found) r = ResolveBuiltIn(name, lf.lfPitchAndFamily, bold, italic, false);
+  return r;
+}
+
+// Answers are the same for the life of the process; keep them.
 Resolved Resolve(const LOGFONTA& lf) {
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
@@ -140,7 +173,7 @@ Resolved Resolve(const LOGFONTA& lf) {
   static std::map<std::string, Resolved>* cache = new std::map<std::string, Resolved>;
   auto it = cache->find(key);
   if (it != cache->end()) return it->second;
-  Resolved r = ResolveWithFontconfig(lf);
+  Resolved r = ResolveUncached(lf);
   (*cache)[key] = r;
   return r;
 }
@@ -162,7 +195,13 @@ bool Open(FontObject& font) {
   FT_Library library = Library();
   if (!r.found || !library) return false;
   auto face = std::unique_ptr<FontFace>(new (std::nothrow) FontFace);
-  if (!face || FT_New_Face(library, r.file.c_str(), r.index, &face->face) != 0) return false;
+  if (!face) return false;
+  if (r.embedded) {
+    const std::vector<uint8_t>* bytes = EmbeddedFaceBytes(*r.embedded);
+    if (!bytes || FT_New_Memory_Face(library, bytes->data(), FT_Long(bytes->size()), 0, &face->face) != 0) return false;
+  } else if (FT_New_Face(library, r.file.c_str(), r.index, &face->face) != 0) {
+    return false;
+  }
   FT_Face f = face->face;
   if (!FT_IS_SCALABLE(f)) {
     FT_Done_Face(f);

@@ -2,8 +2,9 @@
 // a file takes the pipeline to PAUSED and waits for it to preroll, which is
 // the moment GStreamer knows whether the file will play; after that nobody
 // reads the pipeline's bus, so it is set to drop its messages instead of
-// queueing them for the length of the show.
-#include <gst/gst.h>
+// queueing them for the length of the show. GStreamer is loaded at run
+// time: a machine without it has no engine, and the music stays silent.
+#include "media/gst_api.h"
 
 #include <mutex>
 #include <new>
@@ -14,10 +15,13 @@
 #include "screen/virtual/virtual_screen.h"
 
 struct MediaGraph {
+  const vorlix::GstApi* gst = nullptr;
   GstElement* playbin = nullptr;
 };
 
 namespace {
+
+using vorlix::GstApi;
 
 // Longest wait for a file to preroll; a local file takes milliseconds.
 constexpr GstClockTime kPrerollTimeout = 10 * GST_SECOND;
@@ -25,38 +29,42 @@ constexpr GstClockTime kPrerollTimeout = 10 * GST_SECOND;
 // carries video or subtitles never opens a window of its own.
 constexpr guint kPlayAudioOnly = 0x02 | 0x10;
 
-bool StartGstreamer() {
+// GStreamer's entry points once it has started; null without it.
+const GstApi* StartGstreamer() {
   static std::once_flag once;
-  static bool started = false;
-  std::call_once(once, [] { started = gst_init_check(nullptr, nullptr, nullptr) == TRUE; });
+  static const GstApi* started = nullptr;
+  std::call_once(once, [] {
+    const GstApi* gst = vorlix::Gstreamer();
+    if (gst && gst->initCheck(nullptr, nullptr, nullptr) == TRUE) started = gst;
+  });
   return started;
 }
 
 // A sink that takes the sound and plays it nowhere, at the real pace.
-GstElement* SilentSink() {
-  GstElement* sink = gst_element_factory_make("fakesink", nullptr);
-  if (sink) g_object_set(sink, "sync", TRUE, nullptr);
+GstElement* SilentSink(const GstApi& gst) {
+  GstElement* sink = gst.elementFactoryMake("fakesink", nullptr);
+  if (sink) gst.objectSet(sink, "sync", TRUE, nullptr);
   return sink;
 }
 
 // The path as a file URI, or an empty string when it cannot be converted.
-std::string FileUri(const WCHAR* path) {
+std::string FileUri(const GstApi& gst, const WCHAR* path) {
   int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
   if (size <= 1) return {};
   std::vector<char> utf8(size_t(size), '\0');
   if (WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8.data(), size, nullptr, nullptr) != size) return {};
-  gchar* uri = gst_filename_to_uri(utf8.data(), nullptr);
+  gchar* uri = gst.filenameToUri(utf8.data(), nullptr);
   if (!uri) return {};
   std::string result = uri;
-  g_free(uri);
+  gst.free(uri);
   return result;
 }
 
-void DropBusMessages(GstElement* playbin) {
-  GstBus* bus = gst_element_get_bus(playbin);
+void DropBusMessages(const GstApi& gst, GstElement* playbin) {
+  GstBus* bus = gst.elementGetBus(playbin);
   if (!bus) return;
-  gst_bus_set_flushing(bus, TRUE);
-  gst_object_unref(bus);
+  gst.busSetFlushing(bus, TRUE);
+  gst.objectUnref(bus);
 }
 
 }  // namespace
@@ -64,17 +72,18 @@ void DropBusMessages(GstElement* playbin) {
 int32_t MediaGraphCreate(MediaGraph** graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
   *graph = nullptr;
-  if (!StartGstreamer()) return MEDIA_NO_ENGINE;
-  GstElement* playbin = gst_element_factory_make("playbin", nullptr);
+  const GstApi* gst = StartGstreamer();
+  if (!gst) return MEDIA_NO_ENGINE;
+  GstElement* playbin = gst->elementFactoryMake("playbin", nullptr);
   if (!playbin) return MEDIA_NO_ENGINE;
-  g_object_set(playbin, "flags", kPlayAudioOnly, nullptr);
+  gst->objectSet(playbin, "flags", kPlayAudioOnly, nullptr);
   if (vorlix::CurrentVirtualScreen()) {
-    GstElement* sink = SilentSink();
-    if (sink) g_object_set(playbin, "audio-sink", sink, nullptr);
+    GstElement* sink = SilentSink(*gst);
+    if (sink) gst->objectSet(playbin, "audio-sink", sink, nullptr);
   }
-  *graph = new (std::nothrow) MediaGraph{playbin};
+  *graph = new (std::nothrow) MediaGraph{gst, playbin};
   if (!*graph) {
-    gst_object_unref(playbin);
+    gst->objectUnref(playbin);
     return MEDIA_NO_ENGINE;
   }
   return MEDIA_OK;
@@ -82,36 +91,38 @@ int32_t MediaGraphCreate(MediaGraph** graph) {
 
 int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path) {
   if (!graph || !path) return MEDIA_BAD_ARGUMENT;
-  std::string uri = FileUri(path);
+  const GstApi& gst = *graph->gst;
+  std::string uri = FileUri(gst, path);
   if (uri.empty()) return MEDIA_BAD_ARGUMENT;
-  gst_element_set_state(graph->playbin, GST_STATE_NULL);
-  g_object_set(graph->playbin, "uri", uri.c_str(), nullptr);
-  GstStateChangeReturn change = gst_element_set_state(graph->playbin, GST_STATE_PAUSED);
+  gst.elementSetState(graph->playbin, GST_STATE_NULL);
+  gst.objectSet(graph->playbin, "uri", uri.c_str(), nullptr);
+  GstStateChangeReturn change = gst.elementSetState(graph->playbin, GST_STATE_PAUSED);
   if (change == GST_STATE_CHANGE_ASYNC)
-    change = gst_element_get_state(graph->playbin, nullptr, nullptr, kPrerollTimeout);
+    change = gst.elementGetState(graph->playbin, nullptr, nullptr, kPrerollTimeout);
   if (change == GST_STATE_CHANGE_FAILURE || change == GST_STATE_CHANGE_ASYNC) {
-    gst_element_set_state(graph->playbin, GST_STATE_NULL);
+    gst.elementSetState(graph->playbin, GST_STATE_NULL);
     return MEDIA_CANNOT_RENDER;
   }
-  DropBusMessages(graph->playbin);
+  DropBusMessages(gst, graph->playbin);
   return MEDIA_OK;
 }
 
 int32_t MediaGraphRun(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
-  return gst_element_set_state(graph->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
-                                                                                               : MEDIA_OK;
+  return graph->gst->elementSetState(graph->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
+             ? MEDIA_FAILED
+             : MEDIA_OK;
 }
 
 int32_t MediaGraphStop(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
-  return gst_element_set_state(graph->playbin, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
-                                                                                            : MEDIA_OK;
+  return graph->gst->elementSetState(graph->playbin, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
+                                                                                                  : MEDIA_OK;
 }
 
 void MediaGraphRelease(MediaGraph* graph) {
   if (!graph) return;
-  gst_element_set_state(graph->playbin, GST_STATE_NULL);
-  gst_object_unref(graph->playbin);
+  graph->gst->elementSetState(graph->playbin, GST_STATE_NULL);
+  graph->gst->objectUnref(graph->playbin);
   delete graph;
 }

@@ -2,8 +2,11 @@
 // kind, the two height conventions, measuring several lines, measure equal
 // to the drawn extent, opaque and transparent backgrounds, clipping,
 // anti-aliasing by device, Windows-1252 text.
+#include <fstream>
+#include <iterator>
 #include <set>
 
+#include "gdi/embedded_fonts.h"
 #include "support.h"
 
 using namespace gdi_test;
@@ -87,6 +90,52 @@ TEST(Fonts, WindowsFaceNamesResolveToInstalledFontsOfTheSameKind) {
     EXPECT_EQ(narrow.cx, wide.cx) << mono;
     EXPECT_GT(narrow.cx, 0) << mono;
   }
+}
+
+// The table's faces are built in, in their real styles, so captions look
+// the same on any machine; other installed faces come through fontconfig.
+TEST(Fonts, TableFacesAreBuiltInAndOtherInstalledFacesComeFromFontconfig) {
+  struct Case {
+    const char* face;
+    LONG weight;
+    BYTE italic;
+    const char* family;
+    bool builtIn;
+  } cases[] = {{"Arial", FW_BOLD, 1, "Liberation Sans", true},
+               {"times new roman", FW_NORMAL, 1, "Liberation Serif", true},
+               {"Courier", FW_BOLD, 0, "Liberation Mono", true},
+               {"Verdana", FW_NORMAL, 0, "DejaVu Sans", true},
+               {"Liberation Serif", FW_BOLD, 0, "Liberation Serif", true},
+               {"", FW_NORMAL, 0, "Liberation Sans", true},
+               {"DejaVu Sans Mono", FW_NORMAL, 0, "DejaVu Sans Mono", false},
+               {"DejaVu Serif", FW_BOLD, 0, "DejaVu Serif", false}};
+  for (const Case& c : cases) {
+    HFONT f = Font(c.face, -16, c.weight, c.italic);
+    vorlix::GdiFaceInfo info;
+    ASSERT_TRUE(vorlix::GdiResolveFont(f, &info)) << c.face;
+    EXPECT_EQ(info.family, c.family) << c.face;
+    EXPECT_EQ(info.file.rfind("(built in) ", 0) == 0, c.builtIn) << c.face << ": " << info.file;
+    EXPECT_FALSE(c.builtIn && (info.syntheticBold || info.syntheticItalic)) << c.face;
+    DeleteObject(f);
+  }
+}
+
+// Each built-in face inflates to exactly the font file it was made from.
+TEST(Fonts, BuiltInFacesAreTheInstalledFilesByteForByte) {
+  ASSERT_GT(vorlix::kEmbeddedFaceCount, 0u);
+  for (size_t i = 0; i < vorlix::kEmbeddedFaceCount; ++i) {
+    const vorlix::EmbeddedFace& face = vorlix::kEmbeddedFaces[i];
+    const std::vector<uint8_t>* bytes = vorlix::EmbeddedFaceBytes(face);
+    ASSERT_NE(bytes, nullptr) << face.file;
+    std::ifstream in(std::string(face.family).rfind("DejaVu", 0) == 0 ? VORLIX_DEJAVU_DIR "/" + std::string(face.file)
+                                                                     : VORLIX_LIBERATION_DIR "/" + std::string(face.file),
+                     std::ios::binary);
+    std::vector<uint8_t> file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(*bytes == file) << face.file;
+    EXPECT_EQ(vorlix::EmbeddedFaceBytes(face), bytes) << "inflated once";
+    EXPECT_EQ(vorlix::FindEmbeddedFace(face.family, face.bold, face.italic), &face);
+  }
+  EXPECT_EQ(vorlix::FindEmbeddedFace("DejaVu Sans Mono", false, false), nullptr);
 }
 
 TEST(Fonts, HeightsFollowTheLogicalFontConvention) {

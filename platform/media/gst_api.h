@@ -1,0 +1,27 @@
+// The calls the music graph makes into GStreamer (and GLib beneath it),
+// reached at run time: without GStreamer on the machine the graph cannot be
+// made and the music stays silent, while everything else runs.
+#pragma once
+
+#include <gst/gst.h>
+
+namespace vorlix {
+
+struct GstApi {
+  decltype(&gst_init_check) initCheck;
+  decltype(&gst_element_factory_make) elementFactoryMake;
+  decltype(&gst_element_set_state) elementSetState;
+  decltype(&gst_element_get_state) elementGetState;
+  decltype(&gst_element_get_bus) elementGetBus;
+  decltype(&gst_bus_set_flushing) busSetFlushing;
+  decltype(&gst_object_unref) objectUnref;
+  decltype(&gst_filename_to_uri) filenameToUri;
+  decltype(&g_object_set) objectSet;
+  decltype(&g_free) free;
+};
+
+// GStreamer's entry points, loaded on first use; null when the library or
+// any of them is missing.
+const GstApi* Gstreamer();
+
+}  // namespace vorlix

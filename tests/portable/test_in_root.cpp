@@ -1,0 +1,186 @@
+// The packed show where this machine's libraries are not: inside minimal
+// Debian roots made by scripts/debian-root and entered by the in-root script
+// as this test's own process tree. In the bare root (libc, nothing
+// graphical, no fonts, no fontconfig, no GStreamer) the show runs on the
+// virtual screen and draws exactly what it draws here; in the root with only
+// the X client libraries added it plays full screen on the test X server,
+// pixel for pixel as on the virtual screen, Escape ends it, and its music is
+// silently off. The X cases skip without VORLIX_TEST_DISPLAY.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "show_fixture.h"
+#include "x_probe.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00;
+
+// The command that runs `program` (a path inside the root) there with `env`.
+std::string InRootCommand(const std::string& root, const std::string& runDir, const std::string& env,
+                   const std::string& program) {
+  return Quote(VORLIX_IN_ROOT) + " " + Quote(root) + " " + Quote(runDir) + " " + env + " " + program;
+}
+
+bool SamePixels(const Image& a, const Image& b) {
+  return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
+}
+
+// A child process of the test, ended by its id if it outlives the test.
+class Child {
+ public:
+  explicit Child(const std::string& command) {
+    pid_ = fork();
+    if (pid_ == 0) {
+      setpgid(0, 0);
+      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+  }
+  ~Child() {
+    if (pid_ > 0 && !done_) {
+      kill(-pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  // The exit code, or -1 when it has not ended within `seconds`.
+  int wait(double seconds) {
+    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
+    while (Clock::now() < end) {
+      int status = 0;
+      if (waitpid(pid_, &status, WNOHANG) == pid_) {
+        done_ = true;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return -1;
+  }
+
+ private:
+  pid_t pid_ = -1;
+  bool done_ = false;
+};
+
+class PortableShow : public ::testing::Test, public ShowFixture {
+ protected:
+  // Runs the show inside `root` on the virtual screen with `script`; the
+  // snapshots it names (relative paths) land in the fixture's folder.
+  int PlayInside(const std::string& root, const std::string& show, const std::string& script,
+                 const std::string& screen) {
+    WriteBytes(Path("inside-script.txt"), Bytes(script.begin(), script.end()));
+    const std::string name = show.substr(show.rfind('/') + 1);
+    return RunCommand("timeout 60 " + InRootCommand(root, Path(""),
+                                             "VORLIX_SCREEN=" + screen + " VORLIX_SCRIPT=inside-script.txt",
+                                             "/mnt/run/" + name))
+        .exitCode;
+  }
+};
+
+// Captions in each family of the face-name table, bold and italic among
+// them: inside, with no fonts installed, the built-in faces draw them.
+TEST_F(PortableShow, BareRootPlaysOnTheVirtualScreenAsHere) {
+  struct Case {
+    const char* face;
+    int bold, italic;
+  } cases[] = {{"Arial", 1, 0}, {"Times New Roman", 0, 1}, {"Courier New", 0, 0}, {"Verdana", 1, 1},
+               {"No Such Face", 0, 0}};
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= SHOW_CAPTION;
+    std::snprintf(spec.caption.faceName, sizeof spec.caption.faceName, "%s", c.face);
+    spec.caption.bold = c.bold;
+    spec.caption.italic = c.italic;
+    spec.pictures = NumberedPictures(2, 320, 240);
+    spec.pictures[1].caption = "Gr\xFC\xDF" "e, na\xEFve caf\xE9";  // Windows-1252
+    spec.musicName = "tune.wav";
+    spec.music = ToneWav();
+    const std::string show = Make(spec);
+    const std::string script = SnapshotAt(300, "first.png") + "400 key Right\n" + SnapshotAt(700, "second.png") +
+                               "800 key Escape\n";
+    const ShowRun here = Play(show, SnapshotAt(300, Path("here-first.png")) + "400 key Right\n" +
+                                        SnapshotAt(700, Path("here-second.png")) + "800 key Escape\n",
+                              "virtual:640x480x24");
+    ASSERT_EQ(here.exitCode, 1) << c.face << here.err;
+    EXPECT_EQ(PlayInside(VORLIX_ROOT_BARE, show, script, "virtual:640x480x24"), 1) << c.face;
+    for (const char* shot : {"first.png", "second.png"}) {
+      Image inside, outside;
+      ASSERT_TRUE(ReadPng(Path(shot), inside)) << c.face << " " << shot;
+      ASSERT_TRUE(ReadPng(Path(std::string("here-") + shot), outside)) << c.face << " " << shot;
+      EXPECT_GT(FindColour(outside, kWhite).width(), 20) << c.face << ": the caption is drawn";
+      EXPECT_TRUE(SamePixels(inside, outside)) << c.face << " " << shot;
+    }
+  }
+}
+
+TEST_F(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEscapeEndsIt) {
+  const std::string display = vorlix::test::TestDisplay();
+  if (display.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+  vorlix::test::XProbe probe(display);
+  ASSERT_TRUE(probe.ok());
+  const int width = probe.width(), height = probe.height();
+  ShowSpec spec;
+  spec.flags |= SHOW_CAPTION;
+  std::snprintf(spec.caption.faceName, sizeof spec.caption.faceName, "%s", "Arial");
+  spec.caption.backgroundColour = 0x0000FF00;
+  spec.pictures = {{"one", "On any desktop", SolidJpeg(400, 300, 0x2040C0)}};
+  const std::string show = Make(spec);
+  const std::string screen = "virtual:" + std::to_string(width) + "x" + std::to_string(height) + "x24";
+  ASSERT_EQ(Play(show, SnapshotAt(500, Path("virtual.png")) + "600 key Escape\n", screen).exitCode, 1);
+  Image expected;
+  ASSERT_TRUE(ReadPng(Path("virtual.png"), expected));
+
+  Child player("timeout 60 " + InRootCommand(VORLIX_ROOT_X11, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11",
+                                      "/mnt/run/show") +
+               " >" + Quote(Path("x.out")) + " 2>&1");
+  Image seen;
+  seen.width = width, seen.height = height;
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  bool same = false;
+  for (const auto end = Clock::now() + std::chrono::seconds(20); !same && Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!probe.capture(0, 0, width, height, pixels.data())) continue;
+    seen.rgb.clear();
+    for (uint32_t p : pixels) seen.rgb.insert(seen.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    same = SamePixels(seen, expected);
+  }
+  EXPECT_TRUE(same) << "the screen never showed the virtual screen's picture: "
+                    << std::string(ReadBytes(Path("x.out")).begin(), ReadBytes(Path("x.out")).end());
+  EXPECT_GT(FindColour(expected, kGreen).width(), 0);
+  EXPECT_TRUE(vorlix::test::XdoTool("key Escape"));
+  EXPECT_EQ(player.wait(20), 1);
+}
+
+TEST_F(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
+  const std::string display = vorlix::test::TestDisplay();
+  if (display.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE;
+  spec.delay = 0.5f;
+  spec.pictures = NumberedPictures(3, 320, 240);
+  spec.musicName = "tune.wav";
+  spec.music = ToneWav();
+  Make(spec);
+  const auto start = Clock::now();
+  const RunResult run = RunCommand(
+      "timeout 60 " + InRootCommand(VORLIX_ROOT_X11, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11", "/mnt/run/show"));
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, "before\n");
+  EXPECT_EQ(run.err, "");
+  EXPECT_GE(seconds, 1.5) << "three pictures half a second each";
+  EXPECT_LT(seconds, 30.0);
+  EXPECT_EQ(ReadBytes(Path("tune.wav")), spec.music) << "the music file is still written for the show";
+}
+
+}  // namespace
