@@ -127,4 +127,58 @@ TEST_F(PlatformAgainstWine, WindowMessagesComeInTheSameOrder) {
   }
 }
 
+// The centre of the ink of each text line in the demo's bottom panel: the
+// panel is split in three, each line drawn centred in its third.
+struct InkCentre {
+  bool found = false;
+  int x = 0, y = 0;
+};
+std::vector<InkCentre> PanelInk(const Image& image, int panelTop) {
+  const uint32_t panel = image.at(0, image.height - 1);
+  const int line = (image.height - panelTop) / 3;
+  std::vector<InkCentre> centres(3);
+  for (int i = 0; i < 3; ++i) {
+    Rect ink{image.width, image.height, -1, -1};
+    for (int y = panelTop + i * line; y < panelTop + (i + 1) * line; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (image.at(x, y) != panel) {
+          ink.left = std::min(ink.left, x), ink.top = std::min(ink.top, y);
+          ink.right = std::max(ink.right, x), ink.bottom = std::max(ink.bottom, y);
+        }
+    if (ink.right >= 0) centres[size_t(i)] = {true, (ink.left + ink.right) / 2, (ink.top + ink.bottom) / 2};
+  }
+  return centres;
+}
+
+// The platform demo full screen: colour bars and grey ramp the same to the
+// pixel; its three lines of text in the default font, which each system
+// draws in a face of its own, centred in the same places.
+TEST_F(PlatformAgainstWine, TheDemoDrawsTheSamePattern) {
+  const std::string script = "100 snapshot " + (dir_ / "demo.png") + "\n200 key Escape\n";
+  WriteBytes(dir_ / "script", Bytes(script.begin(), script.end()));
+  std::string command = "VORLIX_SCREEN=virtual:1024x768x24 VORLIX_SCRIPT=";
+  command += Quote(dir_ / "script");
+  command.append(" timeout 60 ").append(Quote(VORLIX_LINUX_DEMO)).append(" --fullscreen");
+  const RunResult linux = RunCommand(command);
+  ASSERT_EQ(linux.exitCode, 0) << linux.err;
+  Image ours;
+  ASSERT_TRUE(ReadPng(dir_ / "demo.png", ours));
+  const int panelTop = ours.height * 75 / 100;
+  const std::vector<Rect> panel = {Rect{0, panelTop, ours.width, ours.height}};
+
+  WineProcess demo;
+  ASSERT_TRUE(demo.Start(WindowsProgram("vorlix-demo.exe"), {"--fullscreen", "--seconds", "20"}, dir_.path()));
+  Image wine;
+  const bool same = WaitForScreen(20, wine, [&](const Image& s) { return DifferentPixels(s, ours, panel) == 0; });
+  EXPECT_TRUE(same) << DifferentPixels(wine, ours, panel) << " pixels of the bars and ramp differ";
+  const std::vector<InkCentre> ourInk = PanelInk(ours, panelTop), wineInk = PanelInk(wine, panelTop);
+  for (size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(ourInk[i].found && wineInk[i].found) << "line " << i;
+    EXPECT_NEAR(ourInk[i].x, wineInk[i].x, 3) << "line " << i;
+    EXPECT_NEAR(ourInk[i].y, wineInk[i].y, 3) << "line " << i;
+  }
+  EXPECT_EQ(RunCommand("timeout 10 xdotool key Escape").exitCode, 0);
+  EXPECT_EQ(demo.Wait(20), 0) << demo.Err();
+}
+
 }  // namespace
