@@ -14,7 +14,12 @@ prefix=$deps/jpeg
 
 apt_dir=$deps/apt
 mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
-echo "deb-src http://deb.debian.org/debian bookworm main" >"$apt_dir/sources.list"
+keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+{
+  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main"
+  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main"
+  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main"
+} >"$apt_dir/sources.list"
 apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
   -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
   -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
@@ -22,8 +27,11 @@ timeout 600 apt-get "${apt_opts[@]}" -qq update
 # The version of the library the Linux build uses, so both players decode alike.
 version=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev 2>/dev/null || true)
 package=libjpeg-turbo${version:+=$version}
-(cd "$apt_dir/source" && rm -rf libjpeg-turbo-*/ &&
-  timeout 600 apt-get "${apt_opts[@]}" -qq --download-only source "$package" &&
+# apt checks the files against the signed index; any version will do when the
+# installed one has left the mirror.
+(cd "$apt_dir/source" && rm -rf ./* &&
+  { timeout 600 apt-get "${apt_opts[@]}" -qq --download-only source "$package" ||
+    timeout 600 apt-get "${apt_opts[@]}" -qq --download-only source libjpeg-turbo; } &&
   dpkg-source -x --no-check ./*.dsc src >/dev/null)
 
 build=$deps/jpeg-build
