@@ -6,11 +6,14 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "payload_fixture.h"
 #include "tests/support/png_snapshot.h"
+#include "tests/support/xwd_screenshot.h"
 
 // Why Wine tests cannot run here (no test X server, no wine, no Windows
 // build), or empty when they can. Sets up the environment Wine runs with.
@@ -50,7 +53,14 @@ class WineProcess {
 // Polls the root window every 100 ms for up to `seconds` until `done`
 // accepts it; the last screenshot stays in `shot`. True when accepted.
 template <typename Done>
-bool WaitForScreen(double seconds, Image& shot, Done done);
+bool WaitForScreen(double seconds, Image& shot, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  do {
+    if (CaptureRoot(TestDisplay(), shot) && done(shot)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
 
 // Pixels that differ between two images of one size (all of them when the
 // sizes differ), outside the rectangles in `skip` (left, top, right, bottom).
@@ -58,5 +68,3 @@ struct Rect {
   int left = 0, top = 0, right = 0, bottom = 0;
 };
 long DifferentPixels(const Image& a, const Image& b, const std::vector<Rect>& skip = {});
-
-#include "wine_fixture_wait.h"
