@@ -35,7 +35,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   if (show->font) DeleteObject(show->font);
   show->font = nullptr;
   PostQuitMessage(1);
-  SetWindowLongPtrA(window, GWL_USERDATA, 0);
+  SetWindowLongPtrA(window, GWLP_USERDATA, 0);
   free(show);
   return 0;
 }

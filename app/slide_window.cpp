@@ -75,7 +75,7 @@ void StartMusic(SlideShow* show) {
 
 LRESULT SlideOnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   auto* show = static_cast<SlideShow*>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams);
-  SetWindowLongPtrA(window, GWL_USERDATA, reinterpret_cast<LONG_PTR>(show));
+  SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(show));
   g_showTaken = true;
   show->font = CreateCaptionFont(&show->captionStyle);
   // The view gets its real size from the first WM_SIZE.
@@ -109,7 +109,7 @@ LRESULT SlideWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 SlideShow* SlideFromWindow(HWND window) {
-  return reinterpret_cast<SlideShow*>(GetWindowLongPtrA(window, GWL_USERDATA));
+  return reinterpret_cast<SlideShow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
 }
 
 HWND SlideCreate(SlideShow* show) {

@@ -3,10 +3,10 @@
 // released blocks come from the C library, so blocks carry no header.
 #include "image/image_alloc.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdlib>
+
+#include "image/block_size.h"
 
 namespace {
 
@@ -26,7 +26,7 @@ void* ImageAlloc(size_t bytes) {
   if (knobs.allowed > 0) --knobs.allowed;
   void* block = std::malloc(bytes == 0 ? 1 : bytes);
   if (block != nullptr && knobs.counting) {
-    knobs.live += malloc_usable_size(block);
+    knobs.live += ImageBlockSize(block);
     knobs.peak = std::max(knobs.peak, knobs.live);
   }
   return block;
@@ -34,7 +34,7 @@ void* ImageAlloc(size_t bytes) {
 
 void ImageRelease(void* block) {
   if (block == nullptr) return;
-  if (knobs.counting) knobs.live -= std::min(knobs.live, malloc_usable_size(block));
+  if (knobs.counting) knobs.live -= std::min(knobs.live, ImageBlockSize(block));
   std::free(block);
 }
 

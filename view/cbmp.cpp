@@ -15,6 +15,7 @@
 #include "view/paint.h"
 #include "view/scale_job.h"
 #include "view/scroll.h"
+#include "windowsx.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
 // Solid fills and single pixels. A rectangle covers left <= x < right and
-// top <= y < bottom: the right and bottom edges are not filled.
+// top <= y < bottom: the right and bottom edges are not filled. A rectangle
+// given the wrong way round is filled mirrored, as a blit with a negative
+// extent is: from right + 1 up to and including left.
 #include "gdi/brush.h"
 #include "gdi/dc.h"
 
@@ -10,7 +12,10 @@ int FillRect(HDC handle, const RECT* rect, HBRUSH brushHandle) {
   BrushObject* brush = GdiGet<BrushObject>(brushHandle);
   if (!dc || !rect || !brush) return 0;
   if (brush->hollow) return 1;
-  Region area = DcDrawArea(*dc, *rect);
+  RECT fill = *rect;
+  if (fill.right < fill.left) fill = RECT{fill.right + 1, fill.top, fill.left + 1, fill.bottom};
+  if (fill.bottom < fill.top) fill = RECT{fill.left, fill.bottom + 1, fill.right, fill.top + 1};
+  Region area = DcDrawArea(*dc, fill);
   PixelLayout layout = DcLayout(*dc);
   const FormatOps& ops = OpsOf(layout.format);
   uint32_t pixel = ops.encode(ColourFromRef(brush->colour), layout.table);

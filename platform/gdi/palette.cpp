@@ -152,7 +152,9 @@ UINT GetPaletteEntries(HPALETTE handle, UINT start, UINT count, PALETTEENTRY* en
 }
 
 UINT GetSystemPaletteEntries(HDC dc, UINT start, UINT count, PALETTEENTRY* entries) {
-  if (!DcGet(dc)) return 0;
+  // A true-colour device has no system palette: nothing is read.
+  DeviceContext* context = DcGet(dc);
+  if (!context || !context->paletteDevice) return 0;
   if (!entries) return 256;
   if (start >= 256) return 0;
   count = std::min(count, 256u - start);

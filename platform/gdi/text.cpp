@@ -1,8 +1,9 @@
 // DrawTextA and the text colours and modes. Text is Windows-1252, turned
 // into code points through iconv once per byte value. Lines end at "\r\n",
-// "\n" or "\r". Every line is one cell as high as the font (ascent plus
-// descent) and as wide as its advances, or its ink where a last glyph
-// overhangs; DT_CALCRECT reports exactly those cells and drawing never goes
+// "\n" or "\r"; mnemonic ampersands are taken out unless DT_NOPREFIX is
+// given (the mnemonic's underline is not drawn). Every line is one cell as
+// high as the font (ascent plus descent), even an empty one, and as wide as
+// its advances, or its ink where a last glyph overhangs; DT_CALCRECT reports exactly those cells and drawing never goes
 // outside them, so what is measured is what is covered. OPAQUE fills each
 // line's cell with the background colour first; TRANSPARENT leaves it.
 // Glyphs are anti-aliased on screens of more than 256 colours unless the
@@ -47,11 +48,15 @@ const char32_t* AnsiTable() {
 
 using Line = std::u32string;
 
-std::vector<Line> SplitLines(const char* text, int length, bool singleLine) {
+// Without DT_NOPREFIX an ampersand marks the next character as a mnemonic
+// and is not drawn itself; "&&" stands for one ampersand, and a last "&"
+// with nothing after it stays.
+std::vector<Line> SplitLines(const char* text, int length, bool singleLine, bool prefixes) {
   const char32_t* table = AnsiTable();
   std::vector<Line> lines(1);
   for (int i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
+    if (prefixes && c == '&' && i + 1 < length) c = static_cast<unsigned char>(text[++i]);
     if (c == '\r' || c == '\n') {
       if (c == '\r' && i + 1 < length && text[i + 1] == '\n') ++i;
       if (!singleLine && i + 1 < length) lines.emplace_back();
@@ -191,8 +196,8 @@ int DrawTextA(HDC handle, LPCSTR text, int length, RECT* rect, UINT format) {
   FontObject* font = GdiGet<FontObject>(DcCurrent(*dc, GdiType::Font));
   if (!font || !FontPrepare(*font)) return 0;
   bool single = format & DT_SINGLELINE;
-  std::vector<Line> lines = SplitLines(text, length, single);
-  if (length == 0) lines.clear();
+  // Even empty text is one line high, as on Windows.
+  std::vector<Line> lines = SplitLines(text, length, single, !(format & DT_NOPREFIX));
   bool aa = Antialiased(*dc, *font);
   int lineHeight = font->ascent + font->descent;
   std::vector<int> widths;
@@ -224,7 +229,7 @@ BOOL GetTextExtentPoint32A(HDC handle, LPCSTR text, int length, SIZE* size) {
   if (!dc || !text || !size || length < 0) return FALSE;
   FontObject* font = GdiGet<FontObject>(DcCurrent(*dc, GdiType::Font));
   if (!font || !FontPrepare(*font)) return FALSE;
-  std::vector<Line> lines = SplitLines(text, length, true);
+  std::vector<Line> lines = SplitLines(text, length, true, false);
   size->cx = LineWidth(*font, lines[0], Antialiased(*dc, *font));
   size->cy = font->ascent + font->descent;
   return TRUE;

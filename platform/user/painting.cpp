@@ -102,6 +102,24 @@ void InvalidateClient(Window& w, const Region& area, bool erase, bool children) 
   }
 }
 
+// A window that is shown, grows or changes its frame has its background
+// erased at once, as on Windows, instead of at its next BeginPaint; its
+// WM_PAINT then comes without an erase. Its children wait for their paint.
+void EraseNow(HWND window) {
+  WindowRef w = FindWindow(window);
+  if (!w || !w->erasePending || !IsShownOnScreen(*w)) return;
+  POINT origin = ClientOriginOnSurface(*w);
+  Region clip = w->update;
+  clip.offset(origin.x, origin.y);
+  clip.intersect(VisibleClientRegion(*w));
+  HDC dc = OpenContext(*w, origin, clip);
+  if (!dc) return;
+  w->erasePending = false;
+  w->eraseRefused = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) == 0;
+  CloseContext(dc);
+  PresentAll();
+}
+
 void InvalidateParentArea(const Window& w, const RECT& rectInParent) {
   WindowRef parent = FindWindow(w.parent);
   if (parent && (w.style & WS_CHILD)) InvalidateClient(*parent, Region(rectInParent), true, true);
@@ -208,11 +226,12 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   w->paintHeldUntil = 0;
   DrawNonClient(*w);
   Region update = w->update;
-  bool erase = w->erasePending;
+  bool erase = w->erasePending, refused = w->eraseRefused;
   // Win32 validates at BeginPaint: what is invalidated while painting
   // comes back as a new WM_PAINT.
   w->update.clear();
   w->erasePending = false;
+  w->eraseRefused = false;
   POINT origin = ClientOriginOnSurface(*w);
   Region clip = update;
   clip.offset(origin.x, origin.y);
@@ -221,6 +240,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint) {
   paint->hdc = dc;
   paint->rcPaint = update.bounds();
   if (dc && erase) paint->fErase = Send(window, WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0) ? FALSE : TRUE;
+  else if (refused) paint->fErase = TRUE;
   return dc;
 }
 

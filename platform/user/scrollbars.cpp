@@ -55,9 +55,14 @@ void SetBarShown(Window& w, int bar, bool shown) {
   if (shown) w.style |= flag;
   else w.style &= ~flag;
   RECT after = ClientRectInWindow(w);
-  if (w.visible) InvalidateClient(w, Region(RECT{0, 0, after.right - after.left, after.bottom - after.top}), true, true);
+  HWND handle = w.handle;
+  if (w.visible) {
+    InvalidateClient(w, Region(RECT{0, 0, after.right - after.left, after.bottom - after.top}), true, true);
+    EraseNow(handle);
+    if (!FindWindow(handle)) return;
+  }
   if (before.right - before.left != after.right - after.left || before.bottom - before.top != after.bottom - after.top)
-    Send(w.handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right - after.left, after.bottom - after.top));
+    Send(handle, WM_SIZE, SIZE_RESTORED, MAKELPARAM(after.right - after.left, after.bottom - after.top));
 }
 
 }  // namespace

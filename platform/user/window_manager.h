@@ -75,6 +75,7 @@ struct Window {
   bool destroying = false;
   Region update;  // client coordinates
   bool erasePending = false;
+  bool eraseRefused = false;  // erased at once, but WM_ERASEBKGND said it did not
   uint64_t paintHeldUntil = 0;
   int beginPaints = 0;  // BeginPaint calls so far, to see whether a WM_PAINT validated
   ScrollBar vertical, horizontal;
@@ -124,6 +125,7 @@ bool IsShownOnScreen(const Window& w);              // it and all its ancestors 
 // ---- painting (painting.cpp) ----
 void InvalidateClient(Window& w, const Region& area, bool erase, bool children);
 void InvalidateParentArea(const Window& w, const RECT& rectInParent);
+void EraseNow(HWND window);
 void PresentAll();
 void DrawNonClient(Window& w);
 HWND FindWindowToPaint(HWND filter);

@@ -223,7 +223,11 @@ static bool Relocate(const WindowRef& w, const RECT& rect, bool repaint, const R
   }
   SIZE client = ClientSize(*w);
   bool grew = client.cx > oldClient.cx || client.cy > oldClient.cy;
-  if (w->visible && (repaint || grew)) InvalidateClient(*w, Region(RECT{0, 0, client.cx, client.cy}), true, true);
+  if (w->visible && (repaint || grew)) {
+    InvalidateClient(*w, Region(RECT{0, 0, client.cx, client.cy}), true, true);
+    EraseNow(window);
+    if (!FindWindow(window)) return true;
+  }
   POINT origin = ClientOriginInParent(*w);
   if (origin.x != oldOrigin.x || origin.y != oldOrigin.y) Send(window, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
   if (client.cx != oldClient.cx || client.cy != oldClient.cy)
@@ -269,6 +273,8 @@ BOOL ShowWindow(HWND window, int command) {
     SIZE client = ClientSize(*w);
     InvalidateClient(*w, Region(RECT{0, 0, client.cx, client.cy}), true, true);
     if (!(w->style & WS_CHILD)) CurrentScreen().windowShown(w->id, true);
+    EraseNow(window);
+    if (!FindWindow(window)) return FALSE;
   }
   bool activate = command != SW_SHOWNA && command != SW_SHOWNOACTIVATE && command != 7 /* SW_SHOWMINNOACTIVE */;
   if (activate && !(w->style & WS_CHILD)) ActivateWindow(window);

@@ -173,6 +173,18 @@ TEST(Fill, CoversLeftTopInclusiveRightBottomExclusive) {
   }
 }
 
+// The wrong way round, a rectangle is filled mirrored: the edge given as
+// right (or bottom) is left out, the one given as left (or top) is filled.
+TEST(Fill, FillsARectangleGivenTheWrongWayRoundMirrored) {
+  DibDc dib(9, 7, 24, true);
+  FillDc(dib.dc, RECT{-5, -5, 50, 50}, RGB(0, 0, 0));
+  FillDc(dib.dc, RECT{5, 4, 2, 1}, RGB(255, 255, 255));
+  Image expected = Blank(9, 7, RGB(0, 0, 0));
+  for (int y = 2; y <= 4; ++y)
+    for (int x = 3; x <= 5; ++x) expected.at(x, y) = RGB(255, 255, 255);
+  EXPECT_TRUE(SameImage(expected, Capture(dib.dc, 9, 7), "fill-mirrored"));
+}
+
 TEST(Fill, StaysInsideTheWindowClipAndMarksTheSurface) {
   vorlix::Surface s;
   s.width = 10, s.height = 10, s.bitsPerPixel = 32, s.stride = 40;

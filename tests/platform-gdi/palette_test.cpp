@@ -148,7 +148,8 @@ TEST_F(PaletteTest, DeeperScreensLeaveTheSystemPaletteAlone) {
   HPALETTE cube = CubePalette(PC_NOCOLLAPSE);
   SelectPalette(screen.dc, cube, FALSE);
   EXPECT_EQ(RealizePalette(screen.dc), 0u);
-  EXPECT_EQ(Entry(System(screen.dc)[10]), RGB(0, 0, 0));
+  PALETTEENTRY system[256];
+  EXPECT_EQ(GetSystemPaletteEntries(screen.dc, 0, 256, system), 0u) << "a true-colour screen has no system palette";
   FillDc(screen.dc, RECT{0, 0, 4, 1}, RGB(1, 2, 3));
   EXPECT_EQ(GetPixel(screen.dc, 0, 0), RGB(1, 2, 3));
   DeleteObject(cube);

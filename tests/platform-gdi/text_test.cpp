@@ -169,11 +169,26 @@ TEST(DrawText, MeasuresSeveralLines) {
     EXPECT_EQ(both.right, wide.right) << text;
   }
   EXPECT_EQ(page.measure("a\n\nb").bottom, 3 * one.bottom);
-  EXPECT_EQ(page.measure("").bottom, 0);
+  EXPECT_EQ(page.measure("").bottom, one.bottom) << "empty text is one line high";
+  EXPECT_EQ(page.measure("").right, 0);
   RECT placed{30, 40, 0, 0};
   EXPECT_EQ(DrawTextA(page.dib.dc, "Short", -1, &placed, DT_CALCRECT), one.bottom);
   EXPECT_EQ(placed.right, 30 + one.right);
   EXPECT_EQ(placed.bottom, 40 + one.bottom);
+}
+
+// Without DT_NOPREFIX an ampersand is a mnemonic mark and takes no room.
+TEST(DrawText, MnemonicAmpersandsTakeNoRoom) {
+  Page page(400, 200, Font("Arial", -16));
+  struct Case {
+    const char* text;
+    const char* drawn;
+  } cases[] = {{"&File", "File"}, {"Tom && Jerry", "Tom & Jerry"}, {"Tom & Jerry", "Tom  Jerry"}, {"Jerry&", "Jerry&"}};
+  for (const Case& c : cases) {
+    RECT plain{0, 0, 0, 0};
+    DrawTextA(page.dib.dc, c.drawn, -1, &plain, DT_CALCRECT | DT_NOPREFIX);
+    EXPECT_EQ(page.measure(c.text).right, plain.right) << c.text;
+  }
 }
 
 // What DT_CALCRECT measures is exactly what OPAQUE drawing covers, for

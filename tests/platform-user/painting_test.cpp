@@ -83,7 +83,7 @@ TEST_F(Painting, EraseFlagFollowsWhetherTheBackgroundMessageWasHandled) {
     uint32_t pixel;
   } cases[] = {{false, FALSE, 0x0000FFu}, {true, TRUE, 0x000000u}};
   for (const Case& c : cases) {
-    HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 50, 50});
+    HWND w = Top(WS_POPUP, {0, 0, 50, 50});
     PAINTSTRUCT seen{};
     Handlers()[{w, WM_PAINT}] = [&seen](HWND self, UINT, WPARAM, LPARAM) -> LRESULT {
       BeginPaint(self, &seen);
@@ -91,7 +91,12 @@ TEST_F(Painting, EraseFlagFollowsWhetherTheBackgroundMessageWasHandled) {
       return 0;
     };
     if (c.handleErase) Handlers()[{w, WM_ERASEBKGND}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT { return 0; };
+    // Showing erases at once; the paint that follows reports how that went.
+    Log().clear();
+    ShowWindow(w, SW_SHOW);
+    EXPECT_EQ(Seen({WM_ERASEBKGND}).size(), 1u);
     Drain();
+    EXPECT_EQ(Seen({WM_ERASEBKGND}).size(), 1u) << "the paint does not erase a second time";
     EXPECT_EQ(seen.fErase, c.expectedFErase);
     EXPECT_EQ(screen->capture().at(25, 25), c.pixel);
     // Without erasing no WM_ERASEBKGND comes.

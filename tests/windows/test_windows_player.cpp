@@ -1,0 +1,178 @@
+// The Windows player under Wine: a show packed for Windows plays full screen
+// and shows, pixel for pixel, what the Linux player shows on a virtual
+// screen of the same size and depth; keys change and end it; the music is
+// written to Windows' temporary folder; broken shows end silently.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/support/jpeg_fixture.h"
+#include "wine_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Standard output is a text stream on Windows: the C runtime writes the
+// player's "before\n" with a carriage return before the line feed.
+constexpr char BEFORE[] = "before\r\n";
+
+// Pictures with detail everywhere, so any moved, scaled or recoloured pixel
+// shows: diagonal bands over a two-way gradient, a different one each.
+Bytes DetailedJpeg(int width, int height, int seed) {
+  std::vector<uint8_t> rgb(size_t(width) * height * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * width + x) * 3];
+      p[0] = uint8_t(x * 255 / width);
+      p[1] = uint8_t(y * 255 / height);
+      p[2] = uint8_t(((x + y * seed) / (8 + seed)) % 2 ? 200 : 40 + 30 * seed);
+    }
+  return EncodeJpeg(rgb.data(), width, height, 3);
+}
+
+class WindowsPlayer : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::string why = WineUnavailable();
+    if (!why.empty()) GTEST_SKIP() << why;
+    pictures_ = {dir_ / "a.jpg", dir_ / "b.jpg", dir_ / "c.jpg"};
+    // The first and last fill the screen; the middle one is centred on the
+    // background, since small pictures are not enlarged in these shows.
+    WriteBytes(pictures_[0], DetailedJpeg(1024, 768, 1));
+    WriteBytes(pictures_[1], DetailedJpeg(600, 400, 2));
+    WriteBytes(pictures_[2], DetailedJpeg(1024, 768, 3));
+  }
+
+  // The same show for `player` (the Windows or the Linux one).
+  std::string Pack(const std::string& player, const std::string& name, const std::vector<std::string>& options) {
+    std::string command = Quote(VORLIX_PACK_TOOL);
+    command += " -q --no-auto-advance --no-transitions --no-fit-enlarge --background '#336699' --player ";
+    command += Quote(player);
+    command += " -o ";
+    command += Quote(dir_ / name);
+    for (const std::string& option : options) command.append(" ").append(Quote(option));
+    for (const std::string& picture : pictures_) command.append(" ").append(Quote(picture));
+    const RunResult packed = RunCommand(command);
+    EXPECT_EQ(packed.exitCode, 0) << packed.err;
+    return dir_ / name;
+  }
+
+  // The Linux player's snapshots of the first two pictures on a virtual
+  // screen like the test X server (1024x768, 24 bits).
+  std::vector<Image> Reference(const std::vector<std::string>& options) {
+    const std::string show = Pack(VORLIX_PLAYER, "show", options);
+    WriteBytes(dir_ / "script", Bytes());
+    const std::string script = "100 snapshot " + (dir_ / "first.png") + "\n200 key Right\n300 snapshot " +
+                               (dir_ / "second.png") + "\n400 key Escape\n";
+    WriteBytes(dir_ / "script", Bytes(script.begin(), script.end()));
+    const RunResult run = RunCommand("VORLIX_SCREEN=virtual:1024x768x24 VORLIX_SCRIPT=" + Quote(dir_ / "script") +
+                                     " TMPDIR=" + Quote(temp_.path()) + " " + Quote(show));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    std::vector<Image> shots(2);
+    EXPECT_TRUE(ReadPng(dir_ / "first.png", shots[0]));
+    EXPECT_TRUE(ReadPng(dir_ / "second.png", shots[1]));
+    return shots;
+  }
+
+  ScratchDir dir_, temp_;
+  std::vector<std::string> pictures_;
+};
+
+TEST_F(WindowsPlayer, ShowsWhatTheLinuxPlayerShowsAndFollowsTheKeys) {
+  const std::vector<Image> reference = Reference({"--caption", "none"});
+  const std::string show = Pack(WindowsProgram("vorlix.exe"), "show.exe", {"--caption", "none"});
+  WineProcess player;
+  ASSERT_TRUE(player.Start(show, {}, dir_.path()));
+  Image shot;
+  const bool first = WaitForScreen(30, shot, [&](const Image& s) { return DifferentPixels(s, reference[0]) == 0; });
+  EXPECT_TRUE(first) << DifferentPixels(shot, reference[0]) << " pixels differ from the Linux player's first picture";
+
+  ASSERT_EQ(RunCommand("timeout 10 xdotool key Right").exitCode, 0);
+  const bool second = WaitForScreen(10, shot, [&](const Image& s) { return DifferentPixels(s, reference[1]) == 0; });
+  EXPECT_TRUE(second) << DifferentPixels(shot, reference[1]) << " pixels differ from the Linux player's second picture";
+
+  ASSERT_EQ(RunCommand("timeout 10 xdotool key Escape").exitCode, 0);
+  EXPECT_EQ(player.Wait(20), 1) << player.Err();
+  EXPECT_EQ(player.Out(), BEFORE);
+}
+
+// The caption's box may differ in size (each system rasterises the font its
+// own way), but it sits at the same place and every pixel outside both boxes
+// is the same.
+TEST_F(WindowsPlayer, WithACaptionThePictureAroundItsBoxIsTheSame) {
+  const std::vector<std::string> options = {"--caption", "name", "--show-captions", "--opaque",
+                                            "--caption-background", "#00FF00", "--position", "bottom-centre",
+                                            "--font", "DejaVu Sans", "--font-height", "-24"};
+  const std::vector<Image> reference = Reference(options);
+  const std::string show = Pack(WindowsProgram("vorlix.exe"), "show.exe", options);
+  WineProcess player;
+  ASSERT_TRUE(player.Start(show, {}, dir_.path()));
+  auto greenBox = [](const Image& image) {
+    Rect box{image.width, image.height, 0, 0};
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x)
+        if (image.at(x, y) == 0x00FF00) {
+          box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+          box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+        }
+    return box.right == 0 ? Rect{} : box;
+  };
+  const Rect linuxBox = greenBox(reference[0]);
+  ASSERT_GT(linuxBox.right, 0) << "the Linux player drew no caption box";
+  Image shot;
+  Rect wineBox;
+  const bool same = WaitForScreen(30, shot, [&](const Image& s) {
+    wineBox = greenBox(s);
+    return wineBox.right > 0 && DifferentPixels(s, reference[0], {linuxBox, wineBox}) == 0;
+  });
+  EXPECT_TRUE(same) << DifferentPixels(shot, reference[0], {linuxBox, wineBox}) << " pixels differ around the caption";
+  // Centred near the bottom on both, of about the same size.
+  EXPECT_NEAR(wineBox.left + wineBox.right, linuxBox.left + linuxBox.right, 4);
+  EXPECT_NEAR(wineBox.bottom, linuxBox.bottom, 8);
+  EXPECT_NEAR(wineBox.bottom - wineBox.top, linuxBox.bottom - linuxBox.top, 12);
+  EXPECT_NEAR(wineBox.right - wineBox.left, linuxBox.right - linuxBox.left, 40);
+  ASSERT_EQ(RunCommand("timeout 10 xdotool key Escape").exitCode, 0);
+  EXPECT_EQ(player.Wait(20), 1) << player.Err();
+}
+
+TEST_F(WindowsPlayer, WritesTheMusicIntoTheTemporaryFolderUnderItsStoredName) {
+  const std::string temp = WineTempFolder();
+  if (!temp.empty()) fs::remove(temp + "/vorlix tune.wav");
+  Bytes tune(20000);
+  for (size_t i = 0; i < tune.size(); ++i) tune[i] = uint8_t(i * 7);
+  WriteBytes(dir_ / "vorlix tune.wav", tune);
+  // Half a second a picture, no loop: the show ends by itself.
+  const std::string show = Pack(WindowsProgram("vorlix.exe"), "show.exe",
+                                {"--music", dir_ / "vorlix tune.wav", "--auto-advance", "--delay", "0.5", "--no-loop"});
+  const RunResult run = RunWine(show);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, BEFORE);
+  ASSERT_FALSE(WineTempFolder().empty());
+  EXPECT_EQ(ReadBytes(WineTempFolder() + "/vorlix tune.wav"), tune);
+}
+
+TEST_F(WindowsPlayer, BrokenShowsEndWithOneAndSayNothing) {
+  const std::string good = Pack(WindowsProgram("vorlix.exe"), "show.exe", {"--caption", "none"});
+  const Bytes show = ReadBytes(good), bare = ReadBytes(WindowsProgram("vorlix.exe"));
+  const size_t table = bare.size() + 134;  // the entry count, in a show without music
+  Bytes truncated(show.begin(), show.begin() + long(table + 4 + 264 + 100));
+  Bytes damaged = show;
+  damaged[table] = 0xFF, damaged[table + 1] = 0xFF, damaged[table + 2] = 0xFF, damaged[table + 3] = 0x7F;
+  struct Case {
+    const char* what;
+    Bytes bytes;
+  } cases[] = {
+      {"the bare player", bare},
+      {"a show cut inside its picture table", truncated},
+      {"a picture table that claims more pictures than the file holds", damaged},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir_ / "broken.exe", c.bytes);
+    const RunResult run = RunWine(dir_ / "broken.exe", {}, 30);
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, "") << c.what;
+  }
+}
+
+}  // namespace
