@@ -163,3 +163,32 @@ TEST_F(PlayerWindow, AnImpossibleFixedWindowSizeStillShowsThePictures) {
 }
 
 }  // namespace
+
+namespace {
+
+// A fixed size beyond the screen, up to the largest the file can hold, is
+// brought within the work area (the whole virtual screen): the client area
+// is the screen's size, placed at the corner, and the picture in its middle.
+TEST_F(PlayerWindow, AFixedWindowSizeBeyondTheScreenIsBroughtWithinTheWorkArea) {
+  for (auto [width, height] : {std::pair{0x7FFFFFFF, 0x7FFFFFFF}, {5000, 0x7FFFFFFF}, {0x7FFFFFFF, 600}}) {
+    ShowSpec spec;
+    spec.windowMode = 2;
+    spec.windowWidth = width;
+    spec.windowHeight = height;
+    spec.background = kBlueRef;
+    spec.pictures = {{"small", "", SolidJpeg(320, 240, kRed)}};
+    const ShowRun run = Play(Make(spec), Snap(500, "huge.png") + "600 key Escape\n");
+    EXPECT_EQ(run.exitCode, 1) << width << "x" << height;
+    EXPECT_EQ(run.err, "") << width << "x" << height;
+    const Image image = Snapshot("huge.png");
+    const Box client = FindColour(image, kBlue), red = FindColour(image, kRed);
+    const int clientHeight = std::min(height, kScreenHeight);
+    EXPECT_EQ(client.right, kScreenWidth) << width << "x" << height << ": a client area as wide as the screen";
+    EXPECT_EQ(red.width(), 320) << width << "x" << height;
+    EXPECT_EQ(red.height(), 240) << width << "x" << height;
+    EXPECT_EQ(red.left - client.left, (kScreenWidth - 320) / 2) << width << "x" << height;
+    EXPECT_EQ(red.top - client.top, (clientHeight - 240) / 2) << width << "x" << height;
+  }
+}
+
+}  // namespace
