@@ -10,8 +10,10 @@
 
 namespace {
 
+// A side is at least one pixel: a very long picture fitted to the view
+// shows as a line, never as nothing, as its frame does.
 int32_t ClampSide(int64_t side) {
-  return static_cast<int32_t>(std::clamp<int64_t>(side, 0, VIEW_MAX_SIDE));
+  return static_cast<int32_t>(std::clamp<int64_t>(side, 1, VIEW_MAX_SIDE));
 }
 
 int32_t ClampInt(int64_t value) {

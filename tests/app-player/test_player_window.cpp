@@ -192,3 +192,33 @@ TEST_F(PlayerWindow, AFixedWindowSizeBeyondTheScreenIsBroughtWithinTheWorkArea) 
 }
 
 }  // namespace
+
+namespace {
+
+// A picture far longer than it is wide (or the other way round) fitted to
+// the screen shows as a line one pixel thick, in the middle of the screen,
+// on the direct path as on the frame path.
+TEST_F(PlayerWindow, AVeryLongPictureShowsAsALine) {
+  struct Case {
+    const char* what;
+    int width, height;
+    uint32_t flags;
+    Box line;
+  } cases[] = {
+      {"wide", 6000, 4, 0, Box{0, 239, 640, 240}},
+      {"tall", 4, 6000, 0, Box{319, 0, 320, 480}},
+      {"wide, in frame mode", 6000, 4, SHOW_FRAME_MODE, Box{0, 239, 640, 240}},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.background = kBlueRef;
+    spec.pictures = {{"long", "", SolidJpeg(c.width, c.height, kRed)}};
+    Play(Make(spec), Snap(500, "long.png") + "600 key Escape\n", "virtual:640x480x32");
+    const Box red = FindColour(Snapshot("long.png"), kRed);
+    EXPECT_TRUE(SameBox(red, c.line)) << c.what << ": red at " << red.left << "," << red.top << " " << red.width()
+                                      << "x" << red.height();
+  }
+}
+
+}  // namespace
