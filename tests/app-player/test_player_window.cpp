@@ -222,3 +222,31 @@ TEST_F(PlayerWindow, AVeryLongPictureShowsAsALine) {
 }
 
 }  // namespace
+
+namespace {
+
+// Between a picture that cannot be decoded and the retry 10 ms later, a show
+// with transitions keeps its last frame where it was (outside frame mode the
+// view keeps it); the next change then starts from it.
+TEST_F(PlayerWindow, AFrameKeptAfterABrokenPictureStaysWhereItWas) {
+  ShowSpec spec;
+  spec.flags |= SHOW_TRANSITIONS;
+  spec.effectMask = 1;
+  spec.background = kBlueRef;
+  spec.pictures = {{"red", "", SolidJpeg(200, 100, kRed)},
+                   {"broken", "", Bytes{'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'}},
+                   {"green", "", SolidJpeg(200, 100, kGreen)}};
+  const ShowRun run = Play(Make(spec), Snap(50, "before.png") + "100 key Right\n" + Snap(105, "kept.png") +
+                                           Snap(3000, "next.png") + "3100 key Escape\n");
+  EXPECT_EQ(run.exitCode, 1);
+  const Box centred{412, 334, 612, 434};
+  const Box before = FindColour(Snapshot("before.png"), kRed);
+  const Box kept = FindColour(Snapshot("kept.png"), kRed);
+  const Box next = FindColour(Snapshot("next.png"), kGreen);
+  EXPECT_TRUE(SameBox(before, centred));
+  EXPECT_TRUE(SameBox(kept, centred)) << "red at " << kept.left << "," << kept.top;
+  EXPECT_TRUE(NearColour(Snapshot("kept.png").at(100, 50), kBlue)) << "nothing at the corner";
+  EXPECT_TRUE(SameBox(next, centred)) << "green at " << next.left << "," << next.top;
+}
+
+}  // namespace

@@ -56,15 +56,24 @@ TEST_P(ViewFrame, FrameModeBuildsFramesFromCBmpSetBitmap) {
   EXPECT_EQ(Pixel(400, 300), kBackground);
 }
 
-TEST_P(ViewFrame, ClearingTheDirectPictureKeepsTheFrame) {
+// Outside frame mode clearing the view keeps a frame, and where it is: even
+// a reset of the scroll position leaves it centred, and the next transition
+// starts from it as shown.
+TEST_P(ViewFrame, ClearingTheDirectPictureKeepsTheFrameInItsPlace) {
   CBmpSetFitMode(view, FitLarger);
   CBmpSetBitmapTransition(view, SolidPicture(400, 300, kRed), 1);
   Pump();
-  CBmpSetBitmap(view, nullptr, 0, 0);
-  Pump();
-  ASSERT_NE(object()->frame, nullptr);
-  EXPECT_EQ(object()->displayMap.displayWidth, 0);  // the next transition starts from width 0
-  EXPECT_EQ(Pixel(400, 300), kRed);
+  for (int resetScroll : {0, 1}) {
+    CBmpSetBitmap(view, nullptr, 0, resetScroll);
+    Pump();
+    ASSERT_NE(object()->frame, nullptr);
+    EXPECT_EQ(object()->scrollX, -200) << resetScroll;
+    EXPECT_EQ(object()->scrollY, -150) << resetScroll;
+    EXPECT_EQ(object()->displayMap.displayWidth, 400) << resetScroll;
+    EXPECT_EQ(object()->displayMap.displayHeight, 300) << resetScroll;
+    EXPECT_EQ(Pixel(400, 300), kRed) << resetScroll;
+    EXPECT_EQ(Pixel(10, 10), kBackground) << resetScroll;
+  }
 }
 
 TEST_P(ViewFrame, FrameWinsOverADirectPicture) {
