@@ -126,8 +126,7 @@ TEST_F(PlayerWindow, TheCaptionShowsInFullScreenShowsAndTheIKeyTogglesIt) {
 }
 
 // In a window the i key still shows the caption, until the next picture
-// change applies the full-screen rule again. Captions are placed on the
-// screen's size, not the window's: a top-left one shows in any window.
+// change applies the full-screen rule again.
 TEST_F(PlayerWindow, AWindowedShowDrawsNoCaptionUntilToggledAndLosesItAtTheNextPicture) {
   ShowSpec spec;
   spec.flags |= SHOW_CAPTION;
@@ -247,6 +246,41 @@ TEST_F(PlayerWindow, AFrameKeptAfterABrokenPictureStaysWhereItWas) {
   EXPECT_TRUE(SameBox(kept, centred)) << "red at " << kept.left << "," << kept.top;
   EXPECT_TRUE(NearColour(Snapshot("kept.png").at(100, 50), kBlue)) << "nothing at the corner";
   EXPECT_TRUE(SameBox(next, centred)) << "green at " << next.left << "," << next.top;
+}
+
+}  // namespace
+
+namespace {
+
+// A caption shown in a window is placed in the window's client area: centred
+// in it, or at its bottom-right corner, whole.
+TEST_F(PlayerWindow, ACaptionInAWindowIsPlacedInItsClientArea) {
+  struct Case {
+    const char* what;
+    int position;
+  } cases[] = {{"centre", 4}, {"bottom right", 8}};
+  for (const Case& c : cases) {
+    ShowSpec spec;  // without SHOW_CAPTION: the i key shows the caption
+    spec.windowMode = 2;
+    spec.windowWidth = 500;
+    spec.windowHeight = 400;
+    spec.background = kBlueRef;
+    spec.caption.position = c.position;
+    spec.pictures = {{"one", "the first", SolidJpeg(320, 240, kRed)}};
+    Play(Make(spec), "100 char i\n" + Snap(200, "caption.png") + "300 key Escape\n");
+    const Image image = Snapshot("caption.png");
+    const Box client = FindColour(image, kBlue), box = FindColour(image, kGreen);
+    ASSERT_EQ(client.width(), 500) << c.what;
+    ASSERT_GT(box.width(), 40) << c.what;
+    EXPECT_TRUE(box.left > client.left && box.right <= client.right && box.bottom <= client.bottom) << c.what;
+    if (c.position == 4) {
+      EXPECT_LE(std::abs((box.left + box.right) - (client.left + client.right)), 2) << c.what;
+      EXPECT_LE(std::abs((box.top + box.bottom) - (client.top + client.bottom)), 2) << c.what;
+    } else {
+      EXPECT_EQ(box.right, client.right) << c.what;
+      EXPECT_EQ(box.bottom, client.bottom) << c.what;
+    }
+  }
 }
 
 }  // namespace
