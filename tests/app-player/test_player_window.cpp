@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "show_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 
 namespace {
 
@@ -281,6 +282,77 @@ TEST_F(PlayerWindow, ACaptionInAWindowIsPlacedInItsClientArea) {
       EXPECT_EQ(box.bottom, client.bottom) << c.what;
     }
   }
+}
+
+}  // namespace
+
+namespace {
+
+// 320 x 240 red with an 80 x 60 blue square in the middle.
+Bytes TargetJpeg() {
+  std::vector<uint8_t> rgb(320 * 240 * 3);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const bool inner = x >= 120 && x < 200 && y >= 90 && y < 150;
+      uint8_t* p = &rgb[size_t(y * 320 + x) * 3];
+      p[0] = inner ? 0 : 255, p[1] = 0, p[2] = inner ? 255 : 0;
+    }
+  JpegEncodeOptions options;
+  options.quality = 100;
+  options.fullChroma = true;
+  return EncodeJpeg(rgb.data(), 320, 240, 3, options);
+}
+
+bool NearBox(const Box& a, const Box& b) {
+  return std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 && std::abs(a.right - b.right) <= 1 &&
+         std::abs(a.bottom - b.bottom) <= 1;
+}
+
+// A windowed show that enlarges pictures fits each one to its window's client
+// area, whichever way the picture reaches the view: directly, as a frame, or
+// through a transition. In a window the picture's own size the picture shows
+// at 1:1; in a 500 x 300 window it is enlarged to 400 x 300, whole.
+TEST_F(PlayerWindow, AWindowedShowLooksTheSameWithAndWithoutFrames) {
+  struct Window {
+    const char* what;
+    int32_t mode;
+    Box red, blue;  // relative to the client area's top-left corner
+  } windows[] = {
+      {"a window the picture's size", 1, Box{0, 0, 320, 240}, Box{120, 90, 200, 150}},
+      {"a fixed 500 x 300 window", 2, Box{50, 0, 450, 300}, Box{200, 112, 300, 187}},
+  };
+  struct Path {
+    const char* what;
+    uint32_t flags;
+  } paths[] = {{"direct", 0},
+               {"frame mode", SHOW_FRAME_MODE},
+               {"transitions", SHOW_TRANSITIONS},
+               {"frame mode with transitions", SHOW_FRAME_MODE | SHOW_TRANSITIONS}};
+  for (const Window& w : windows)
+    for (const Path& p : paths) {
+      SCOPED_TRACE(testing::Message() << w.what << ", " << p.what);
+      ShowSpec spec;
+      spec.flags |= SHOW_FIT_ENLARGE | p.flags;
+      spec.effectMask = 1;
+      spec.windowMode = w.mode;
+      spec.windowWidth = 500;
+      spec.windowHeight = 300;
+      spec.background = 0x00FFFFFF;
+      spec.pictures = {{"target", "", TargetJpeg()}};
+      Play(Make(spec), Snap(500, "fitted.png") + "600 key Escape\n");
+      const Image image = Snapshot("fitted.png");
+      const Box red = FindColour(image, kRed), blue = FindColour(image, kBlue);
+      // The client area's corner: where a window of the picture's size puts
+      // the picture, and the white background's corner otherwise.
+      const Box client = w.mode == 1 ? red : FindColour(image, kWhite);
+      auto relative = [&](const Box& b) {
+        return Box{b.left - client.left, b.top - client.top, b.right - client.left, b.bottom - client.top};
+      };
+      EXPECT_TRUE(NearBox(relative(red), w.red))
+          << "red at " << relative(red).left << "," << relative(red).top << " " << red.width() << "x" << red.height();
+      EXPECT_TRUE(NearBox(relative(blue), w.blue)) << "blue at " << relative(blue).left << "," << relative(blue).top
+                                                   << " " << blue.width() << "x" << blue.height();
+    }
 }
 
 }  // namespace
