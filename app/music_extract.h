@@ -13,10 +13,12 @@
 void MusicSafeName(const char* storedName, char* out);
 
 // Fills `show->musicPath` and writes the bytes there. The file is created new
-// beside the target and renamed over it, so a symbolic link or another user's
-// file at that path is never followed or written through. When the rename is
-// refused, the new file keeps its own unique name and `musicPath` names it.
-// A temporary path plus name that would not fit leaves `musicPath` empty.
+// beside the target and renamed over it once it holds every byte, so a
+// symbolic link or another user's file at that path is never followed or
+// written through, and no truncated file ever takes the name. When the file
+// cannot be written whole or the rename is refused, the new file is deleted
+// and `musicPath` stays empty (the show runs without music), as it does when
+// the temporary path plus name would not fit.
 void MusicExtract(SlideShow* show, const char* storedName, const uint8_t* bytes, uint32_t size);
 
 // The same as a payload music sink.

@@ -4,16 +4,36 @@
 #include "payload_own.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "image_end.h"
 #include "music_extract.h"
 #include "payload_reader.h"
 
+namespace {
+
+// Longest own path tried: the longest a Windows path can be, well past any
+// path this system allows.
+constexpr DWORD MAX_OWN_PATH = 32768;
+
+// The module's file name at its full length: a buffer that was filled to the
+// brim may have cut the name, so it is tried again twice as large.
+bool OwnPath(std::vector<char>* path) {
+  for (DWORD size = SHOW_PATH_SIZE; size <= MAX_OWN_PATH; size *= 2) {
+    path->assign(size, '\0');
+    const DWORD length = GetModuleFileNameA(nullptr, path->data(), size);
+    if (length == 0) return false;
+    if (length < size) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 int PayloadReadOwn(SlideShow* show) {
-  char path[SHOW_PATH_SIZE];
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof path);
-  if (length == 0 || length >= sizeof path) return PAYLOAD_IO_ERROR;
-  FILE* file = fopen(path, "rb");
+  std::vector<char> path;
+  if (!OwnPath(&path)) return PAYLOAD_IO_ERROR;
+  FILE* file = fopen(path.data(), "rb");
   if (file == nullptr) return PAYLOAD_IO_ERROR;
   int64_t start = ExecutableImageEnd(file);
   int result = start < 0 ? PAYLOAD_NO_MAGIC : PayloadRead(show, file, start, MusicExtractSink, nullptr, nullptr);

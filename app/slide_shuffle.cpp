@@ -3,7 +3,10 @@
 // permutation whatever the draws. When the order is rebuilt at a wrap, the
 // first entry's draw is moved one on if it equals the entry on screen (the
 // comparison is between a position and an entry index, as it always was:
-// shows depend on the orders it yields).
+// shows depend on the orders it yields). That alone can still put the entry
+// on screen first, which would show it twice in a row; a rebuilt order that
+// starts with it swaps its first two places instead. The draws, and so every
+// first order and the generator's sequence, stay as they were.
 #include "slide_shuffle.h"
 
 #include <cstdlib>
@@ -38,6 +41,10 @@ void SlideShuffle(SlideShow* show) {
     int32_t j = SlideRand() % count;
     if (e == 0 && j == onScreen) j = (j + 1) % count;
     show->order[FreePosition(show->order, count, j)] = e;
+  }
+  if (onScreen >= 0 && count >= 2 && show->order[0] == onScreen) {
+    show->order[0] = show->order[1];
+    show->order[1] = onScreen;
   }
   show->orderPos = 0;
 }

@@ -137,12 +137,15 @@ DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
   HDC dc = GetDC(view->window);
   auto* frame = static_cast<DisplayBitmap*>(std::calloc(1, sizeof(DisplayBitmap)));
   if (frame) {
-    const int screenWidth = dc ? GetDeviceCaps(dc, HORZRES) : 0;
-    const int screenHeight = dc ? GetDeviceCaps(dc, VERTRES) : 0;
+    // A frame fitted to the screen but shown in a smaller window would be
+    // cut to the window's middle; the view names the area it shows frames in.
+    const bool ownArea = view->areaWidth > 0 && view->areaHeight > 0;
+    const int areaWidth = ownArea ? view->areaWidth : dc ? GetDeviceCaps(dc, HORZRES) : 0;
+    const int areaHeight = ownArea ? view->areaHeight : dc ? GetDeviceCaps(dc, VERTRES) : 0;
     const int depth = dc ? GetDeviceCaps(dc, BITSPIXEL) : 24;
     int width = -1, height = -1;
-    const int fitted = FrameFitSize(bitmap->width, bitmap->height, screenWidth, screenHeight, view->fitWindow, &width,
-                                    &height);
+    const int fitted =
+        FrameFitSize(bitmap->width, bitmap->height, areaWidth, areaHeight, view->fitWindow, &width, &height);
     // A picture that cannot be shown gets a frame without a section.
     if (DisplayMapCanShow(bitmap)) {
       if (fitted && view->frameMode)

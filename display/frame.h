@@ -1,9 +1,9 @@
 // Frames: the picture pre-rendered at the size it is shown, which the view
 // paints and transitions animate. FrameBuild fits a picture larger than the
-// screen (or any picture when the view fits to the window) to the screen with
-// its proportions kept; in frame mode the fitted picture is smoothed by a
-// halftone stretch into a 24-bit section, otherwise it goes through
-// DeviceBitmapCreate.
+// area it is shown in (or any picture when the view fits to the window) to
+// that area with its proportions kept; in frame mode the fitted picture is
+// smoothed by a halftone stretch into a 24-bit section, otherwise it goes
+// through DeviceBitmapCreate.
 #pragma once
 
 #include <cstdint>
@@ -18,13 +18,17 @@ struct FrameView {
   int fitWindow;  // nonzero when the view's fit mode is FitWindow
   int frameMode;  // the view's frame-mode flag
   float gamma;
+  // The area the frame is shown in: the view's client area as it would be
+  // without scroll bars. A side of 0 or less stands for the screen's.
+  int areaWidth = 0;
+  int areaHeight = 0;
 };
 
-// The size a picture of pw x ph gets on a screen of sw x sh. Returns 1 and the
-// fitted size when the picture is wider or taller than the screen or
+// The size a picture of pw x ph gets in an area of sw x sh. Returns 1 and the
+// fitted size when the picture is wider or taller than the area or
 // `fitWindow` is set; else 0 (the picture keeps its size). Integer arithmetic
 // with truncated quotients: height = sh, width = sh x pw / ph, and when that
-// is wider than the screen width = sw, height = sw x ph / pw (at least 1).
+// is wider than the area width = sw, height = sw x ph / pw (at least 1).
 int FrameFitSize(int pw, int ph, int sw, int sh, int fitWindow, int* width, int* height);
 
 // Draws the source rectangle of the picture (taken as bottom-up rows) stretched

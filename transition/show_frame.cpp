@@ -58,7 +58,8 @@ int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
   const int32_t oldScrollY = view->scrollY;
   DisplayBitmap* next = nullptr;
   if (picture) {
-    const FrameView facts{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
+    FrameView facts{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
+    ViewAvailableArea(view, &facts.areaWidth, &facts.areaHeight);
     next = FrameBuild(&facts, picture, owned);
     if (next) Centre(view, next);
   }

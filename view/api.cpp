@@ -27,8 +27,15 @@ void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
   if (!view) return;
   CancelScaleJob(view);
   if (view->smoothed.pixels) BitmapFree(&view->smoothed);
-  view->displayMap.displayWidth = 0;
-  if (resetScroll) view->scrollX = view->scrollY = 0;
+  // Outside frame mode, clearing a view that shows only a frame keeps the
+  // frame on screen: it keeps its place too (the scroll offset and display
+  // size name it), so it does not jump to the corner and the next
+  // transition starts from it as it is shown.
+  const bool keepsFrame = !view->frameMode && view->frame && !view->bitmap && !picture;
+  if (!keepsFrame) {
+    view->displayMap.displayWidth = 0;
+    if (resetScroll) view->scrollX = view->scrollY = 0;
+  }
   const int32_t oldWidth = view->bitmap ? view->bitmap->width : 0;
   const int32_t oldHeight = view->bitmap ? view->bitmap->height : 0;
   // The same picture handed over again is kept, not released under the caller.

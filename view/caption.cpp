@@ -40,17 +40,24 @@ HFONT CreateCaptionFont(const CaptionStyle* style) {
   return CreateFontIndirectA(&font);
 }
 
-RECT PlaceCaptionOnScreen(int screenWidth, int screenHeight, const RECT& measured, int position) {
+RECT PlaceCaptionInArea(int areaWidth, int areaHeight, const RECT& measured, int position) {
   const int w = measured.right - measured.left, h = measured.bottom - measured.top;
   if (position < 0 || position > 8) position = 0;
   const int column = position % 3, row = position / 3;
-  const int left = column == 0 ? 0 : column == 1 ? (screenWidth - w) / 2 : screenWidth - w;
-  const int top = row == 0 ? 0 : row == 1 ? (screenHeight - h) / 2 : screenHeight - h;
+  const int left = column == 0 ? 0 : column == 1 ? (areaWidth - w) / 2 : areaWidth - w;
+  const int top = row == 0 ? 0 : row == 1 ? (areaHeight - h) / 2 : areaHeight - h;
   return RECT{left, top, left + w, top + h};
 }
 
+// The caption's place follows the area it is seen in: in a window smaller
+// than the screen a caption placed by the screen's size would be cut or
+// lost, and in the zoom modes it would sit under the scroll bars.
 void PlaceCaption(HDC dc, const RECT* measured, RECT* placed, const CaptionStyle* style) {
-  *placed = PlaceCaptionOnScreen(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES), *measured, style->position);
+  RECT area{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+  const HWND window = WindowFromDC(dc);
+  RECT client{};
+  if (window && GetClientRect(window, &client)) area = client;
+  *placed = PlaceCaptionInArea(area.right - area.left, area.bottom - area.top, *measured, style->position);
 }
 
 void CaptionBounds(HDC dc, RECT* bounds, const char* text, HFONT font, const CaptionStyle* style) {

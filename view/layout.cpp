@@ -10,8 +10,10 @@
 
 namespace {
 
+// A side is at least one pixel: a very long picture fitted to the view
+// shows as a line, never as nothing, as its frame does.
 int32_t ClampSide(int64_t side) {
-  return static_cast<int32_t>(std::clamp<int64_t>(side, 0, VIEW_MAX_SIDE));
+  return static_cast<int32_t>(std::clamp<int64_t>(side, 1, VIEW_MAX_SIDE));
 }
 
 int32_t ClampInt(int64_t value) {
@@ -135,17 +137,13 @@ void ApplyZoom(CBmp* view, const LayoutResult& r) {
 }
 
 LayoutInput InputFor(const CBmp* view) {
-  RECT client{};
-  GetClientRect(view->hwnd, &client);
-  const LONG style = GetWindowLongA(view->hwnd, GWL_STYLE);
   LayoutInput in{};
   in.fitMode = view->fitMode;
   in.pictureWidth = view->bitmap->width;
   in.pictureHeight = view->bitmap->height;
   in.vScrollWidth = GetSystemMetrics(SM_CXVSCROLL);
   in.hScrollHeight = GetSystemMetrics(SM_CYHSCROLL);
-  in.areaWidth = client.right - client.left + ((style & WS_VSCROLL) ? in.vScrollWidth : 0);
-  in.areaHeight = client.bottom - client.top + ((style & WS_HSCROLL) ? in.hScrollHeight : 0);
+  ViewAvailableArea(view, &in.areaWidth, &in.areaHeight);
   in.zoomX = view->zoomX;
   in.zoomY = view->zoomY;
   in.scrollX = view->scrollX;
@@ -154,6 +152,14 @@ LayoutInput InputFor(const CBmp* view) {
 }
 
 }  // namespace
+
+void ViewAvailableArea(const CBmp* view, int32_t* width, int32_t* height) {
+  RECT client{};
+  GetClientRect(view->hwnd, &client);
+  const LONG style = GetWindowLongA(view->hwnd, GWL_STYLE);
+  *width = client.right - client.left + ((style & WS_VSCROLL) ? GetSystemMetrics(SM_CXVSCROLL) : 0);
+  *height = client.bottom - client.top + ((style & WS_HSCROLL) ? GetSystemMetrics(SM_CYHSCROLL) : 0);
+}
 
 LayoutResult LayoutCompute(const LayoutInput& in) {
   LayoutResult r{};

@@ -62,6 +62,10 @@ inline int32_t FrameCentreOffset(int32_t frameSide, int32_t clientSide) {
   return static_cast<int32_t>((int64_t{frameSide} - clientSide) / 2);
 }
 
+// The area the view would have without scroll bars: its client area, plus
+// any scroll bar it shows now. Pictures are fitted into it, frames included.
+void ViewAvailableArea(const CBmp* view, int32_t* width, int32_t* height);
+
 // Lays out the view's direct picture; with `force` the display map is
 // prepared again even when the display size did not change.
 void ViewLayout(CBmp* view, int force, uint32_t buildFlags);

@@ -1,15 +1,24 @@
 // The temporary folder: $TMPDIR when set, /tmp otherwise, always ending with
-// a separator so that callers can append a file name.
+// a separator so that callers can append a file name. It is handed out as
+// ANSI text, as every path is, and goes back to the system's name when a
+// file service gets it.
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
+#include "kernel/host_path.h"
 #include "windows.h"
 
 DWORD GetTempPathA(DWORD size, LPSTR buffer) {
   const char* fromEnvironment = std::getenv("TMPDIR");
-  std::string path = fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp";
-  if (path.back() != '/') path.push_back('/');
+  std::string host = fromEnvironment && *fromEnvironment ? fromEnvironment : "/tmp";
+  if (host.back() != '/') host.push_back('/');
+  // A folder whose name has no ANSI form cannot be named to the callers.
+  std::string path;
+  if (!vorlix::HostPathToAnsi(host, &path)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
   // As on Win32: the length without the terminator on success, the size
   // needed (with it) when the buffer is too small, and the buffer untouched.
   if (!buffer || path.size() + 1 > size) return DWORD(path.size() + 1);

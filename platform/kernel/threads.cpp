@@ -4,6 +4,8 @@
 // or invented handle fails instead of touching freed memory.
 #include "kernel/threads.h"
 
+#include "kernel/handles.h"
+
 #include <pthread.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -34,7 +36,6 @@ struct ThreadRecord {
 std::atomic<int> g_running{0};
 std::mutex g_tableMutex;
 std::unordered_map<HANDLE, std::shared_ptr<ThreadRecord>> g_handles;
-uintptr_t g_nextHandle = 0x1000;
 
 std::shared_ptr<ThreadRecord> Find(HANDLE handle) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
@@ -87,9 +88,8 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
   }
   pthread_detach(thread);
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  HANDLE handle = reinterpret_cast<HANDLE>(g_nextHandle);
-  if (threadId) *threadId = DWORD(g_nextHandle >> 2);
-  g_nextHandle += 4;
+  HANDLE handle = vorlix::NewKernelHandle();
+  if (threadId) *threadId = DWORD(reinterpret_cast<uintptr_t>(handle) >> 2);
   g_handles.emplace(handle, record);
   return handle;
 }
@@ -120,13 +120,15 @@ BOOL GetExitCodeThread(HANDLE handle, DWORD* exitCode) {
   return TRUE;
 }
 
-BOOL CloseHandle(HANDLE handle) {
+namespace vorlix {
+
+HandleClose CloseThreadHandle(HANDLE handle) {
   std::lock_guard<std::mutex> lock(g_tableMutex);
-  if (g_handles.erase(handle) == 0) {
-    SetLastError(kErrorInvalidHandle);
-    return FALSE;
-  }
-  return TRUE;
+  return g_handles.erase(handle) == 0 ? HandleClose::notMine : HandleClose::closed;
 }
 
+}  // namespace vorlix
+
 DWORD GetCurrentThreadId() { return DWORD(syscall(SYS_gettid)); }
+
+DWORD GetCurrentProcessId() { return DWORD(getpid()); }

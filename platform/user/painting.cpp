@@ -263,6 +263,13 @@ HDC GetDC(HWND window) {
   return OpenContext(*w, ClientOriginOnSurface(*w), VisibleClientRegion(*w));
 }
 
+// The window a context from GetDC or BeginPaint draws into; null for the
+// screen's context, memory contexts and closed ones.
+HWND WindowFromDC(HDC dc) {
+  auto it = g_openDcs.find(dc);
+  return it == g_openDcs.end() ? nullptr : it->second.window;
+}
+
 int ReleaseDC(HWND, HDC dc) {
   if (g_openDcs.find(dc) == g_openDcs.end()) return 0;
   CloseContext(dc);

@@ -45,6 +45,13 @@ BOOL SystemParametersInfoA(UINT action, UINT param, LPVOID value, UINT) {
       return TRUE;
     case SPI_SETSCREENSAVEACTIVE:
       return CurrentScreen().setScreenSaverActive(param != 0) == ScreenResult::ok;
+    case SPI_GETWORKAREA: {
+      // No task bar or panel is known to take a part of the screen here.
+      if (!value) return FALSE;
+      const ScreenFacts facts = CurrentScreen().facts();
+      *static_cast<RECT*>(value) = RECT{0, 0, facts.width, facts.height};
+      return TRUE;
+    }
     default:
       return FALSE;
   }

@@ -1,7 +1,8 @@
 // Music extraction into the temporary folder: the stored name reduced to a
 // safe plain name, a symbolic link at the target replaced rather than
-// followed, a second run replacing the first, and names that do not fit
-// giving no music instead of an overflow.
+// followed, a second run replacing the first, and a name that cannot be
+// taken or does not fit giving no music instead of a stray file or an
+// overflow.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -85,16 +86,12 @@ TEST_F(MusicExtractTest, ReplacesASymbolicLinkInsteadOfWritingThroughIt) {
   EXPECT_EQ(ReadBytes(elsewhere / "victim"), (Bytes{'k', 'e', 'e', 'p'}));
 }
 
-TEST_F(MusicExtractTest, KeepsItsOwnUniqueFileWhenTheNameCannotBeTaken) {
+TEST_F(MusicExtractTest, ANameThatCannotBeTakenGivesNoMusicAndLeavesNothing) {
   fs::create_directory(dir_ / "song.mp3");
   WriteBytes(dir_ / "song.mp3/inside", Bytes{1});
-  Bytes song{4, 2};
-  std::string path = Extract("song.mp3", song);
-  ASSERT_FALSE(path.empty());
-  EXPECT_NE(path, dir_ / "song.mp3");
-  EXPECT_EQ(path.substr(0, dir_.path().size()), dir_.path());
-  EXPECT_EQ(path.substr(path.size() - 4), ".mp3");
-  EXPECT_EQ(ReadBytes(path), song);
+  EXPECT_EQ(Extract("song.mp3", Bytes{4, 2}), "");
+  EXPECT_EQ(ListFolder(dir_.path()), std::vector<std::string>{"song.mp3"});
+  EXPECT_EQ(ListFolder(dir_ / "song.mp3"), std::vector<std::string>{"inside"});
 }
 
 TEST_F(MusicExtractTest, APathThatWouldNotFitGivesNoMusic) {

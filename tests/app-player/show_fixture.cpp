@@ -128,12 +128,17 @@ std::vector<TraceLine> ReadTrace(const std::string& path) {
 }  // namespace
 
 ShowRun ShowFixture::Play(const std::string& show, const std::string& script, const std::string& screen) {
+  return PlayWith(show, script, "", temp_.path(), screen);
+}
+
+ShowRun ShowFixture::PlayWith(const std::string& show, const std::string& script, const std::string& prefix,
+                              const std::string& tempFolder, const std::string& screen) {
   ++runs_;
   const std::string scriptPath = dir_ / Numbered("script", runs_), tracePath = dir_ / Numbered("trace", runs_);
   WriteBytes(scriptPath, Bytes(script.begin(), script.end()));
-  const RunResult result = RunCommand("VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" + Quote(scriptPath) +
-                                      " VORLIX_TRACE=" + Quote(tracePath) + " TMPDIR=" + Quote(temp_.path()) +
-                                      " " + Quote(show));
+  const RunResult result = RunCommand(prefix + "VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" +
+                                      Quote(scriptPath) + " VORLIX_TRACE=" + Quote(tracePath) +
+                                      " TMPDIR=" + Quote(tempFolder) + " " + Quote(show));
   ShowRun run;
   run.exitCode = result.exitCode;
   run.out = result.out;

@@ -76,6 +76,10 @@ class ShowFixture {
   // fixture's own.
   ShowRun Play(const std::string& show, const std::string& script,
                const std::string& screen = "virtual:1024x768x32");
+  // The same with shell commands run first in the player's shell (`prefix`,
+  // e.g. "umask 077; ") and `tempFolder` as its temporary folder.
+  ShowRun PlayWith(const std::string& show, const std::string& script, const std::string& prefix,
+                   const std::string& tempFolder, const std::string& screen = "virtual:1024x768x32");
   std::string Path(const std::string& name) const { return dir_ / name; }
   const ScratchDir& temp() const { return temp_; }
 

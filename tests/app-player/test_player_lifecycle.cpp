@@ -5,6 +5,8 @@
 // without disturbing the show, even when it cannot be played.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "show_fixture.h"
 
 namespace {
@@ -97,6 +99,29 @@ TEST_F(PlayerLifecycle, AWindowThatCannotBeCreatedIsReportedAndEndsThePlayer) {
   ASSERT_EQ(run.trace.size(), 2u);
   EXPECT_EQ(run.trace[0].event, "messagebox \"Error\" \"SlideCreate() failed\"");
   EXPECT_EQ(run.trace[1].event, "exit 1");
+}
+
+}  // namespace
+
+namespace {
+
+// A show kept deep in folders still finds its own file: the player's path is
+// read at its full length, however long.
+TEST_F(PlayerLifecycle, AShowAtALongPathPlays) {
+  for (size_t length : {259u, 300u, 1200u}) {
+    std::string name;
+    while (Path(name).size() + 21 + 10 < length) name += std::string(20, 'd') + "/";
+    name += std::string(length - Path(name).size(), 's');
+    std::filesystem::create_directories(std::filesystem::path(Path(name)).parent_path());
+    ShowSpec spec;
+    spec.pictures = NumberedPictures(2);
+    const std::string show = Make(spec, name);
+    ASSERT_EQ(show.size(), length);
+    const ShowRun run = Play(show, "100 key Right\n200 key Escape\n");
+    EXPECT_EQ(run.exitCode, 1) << length;
+    EXPECT_EQ(run.out, "before\n") << length;
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"})) << length;
+  }
 }
 
 }  // namespace

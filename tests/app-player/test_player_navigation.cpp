@@ -70,15 +70,16 @@ TEST_F(PlayerNavigation, TheEndsWrapInALoopingShow) {
 // Five entries draw positions 1, 2, 4, 0 and 4 (taken, so the first free
 // one from the start, 3) from the generator's first values 41, 18467, 6334,
 // 26500, 19169: the first order is 3, 0, 1, 4, 2. Rebuilt at the wrap with
-// entry 2 on screen, from the next values, it is 2, 4, 3, 1, 0.
+// entry 2 on screen, the next values draw 2, 4, 3, 1, 0, which would show
+// entry 2 twice in a row; its first two places swap: 4, 2, 3, 1, 0.
 TEST_F(PlayerNavigation, AShuffledLoopingShowRunsInTheGeneratorsOrders) {
   ShowSpec spec;
   spec.flags |= SHOW_SHUFFLE | SHOW_LOOP | SHOW_AUTO_ADVANCE;
   spec.delay = 1.0f;
   spec.pictures = NumberedPictures(5);
   const ShowRun run = Play(Make(spec), "9500 key Escape\n");
-  EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e3", "1000 e0", "2000 e1", "3000 e4", "4000 e2", "5000 e2",
-                                                    "6000 e4", "7000 e3", "8000 e1", "9000 e0"}));
+  EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e3", "1000 e0", "2000 e1", "3000 e4", "4000 e2", "5000 e4",
+                                                    "6000 e2", "7000 e3", "8000 e1", "9000 e0"}));
 }
 
 // Without auto-advance the first picture is entry 0 and the order starts at

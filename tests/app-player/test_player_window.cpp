@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "show_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 
 namespace {
 
@@ -126,8 +127,7 @@ TEST_F(PlayerWindow, TheCaptionShowsInFullScreenShowsAndTheIKeyTogglesIt) {
 }
 
 // In a window the i key still shows the caption, until the next picture
-// change applies the full-screen rule again. Captions are placed on the
-// screen's size, not the window's: a top-left one shows in any window.
+// change applies the full-screen rule again.
 TEST_F(PlayerWindow, AWindowedShowDrawsNoCaptionUntilToggledAndLosesItAtTheNextPicture) {
   ShowSpec spec;
   spec.flags |= SHOW_CAPTION;
@@ -160,6 +160,199 @@ TEST_F(PlayerWindow, AnImpossibleFixedWindowSizeStillShowsThePictures) {
     EXPECT_EQ(run.exitCode, 1) << width << "x" << height;
     EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"})) << width << "x" << height;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A fixed size beyond the screen, up to the largest the file can hold, is
+// brought within the work area (the whole virtual screen): the client area
+// is the screen's size, placed at the corner, and the picture in its middle.
+TEST_F(PlayerWindow, AFixedWindowSizeBeyondTheScreenIsBroughtWithinTheWorkArea) {
+  for (auto [width, height] : {std::pair{0x7FFFFFFF, 0x7FFFFFFF}, {5000, 0x7FFFFFFF}, {0x7FFFFFFF, 600}}) {
+    ShowSpec spec;
+    spec.windowMode = 2;
+    spec.windowWidth = width;
+    spec.windowHeight = height;
+    spec.background = kBlueRef;
+    spec.pictures = {{"small", "", SolidJpeg(320, 240, kRed)}};
+    const ShowRun run = Play(Make(spec), Snap(500, "huge.png") + "600 key Escape\n");
+    EXPECT_EQ(run.exitCode, 1) << width << "x" << height;
+    EXPECT_EQ(run.err, "") << width << "x" << height;
+    const Image image = Snapshot("huge.png");
+    const Box client = FindColour(image, kBlue), red = FindColour(image, kRed);
+    const int clientHeight = std::min(height, kScreenHeight);
+    EXPECT_EQ(client.right, kScreenWidth) << width << "x" << height << ": a client area as wide as the screen";
+    EXPECT_EQ(red.width(), 320) << width << "x" << height;
+    EXPECT_EQ(red.height(), 240) << width << "x" << height;
+    EXPECT_EQ(red.left - client.left, (kScreenWidth - 320) / 2) << width << "x" << height;
+    EXPECT_EQ(red.top - client.top, (clientHeight - 240) / 2) << width << "x" << height;
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// A picture far longer than it is wide (or the other way round) fitted to
+// the screen shows as a line one pixel thick, in the middle of the screen,
+// on the direct path as on the frame path.
+TEST_F(PlayerWindow, AVeryLongPictureShowsAsALine) {
+  struct Case {
+    const char* what;
+    int width, height;
+    uint32_t flags;
+    Box line;
+  } cases[] = {
+      {"wide", 6000, 4, 0, Box{0, 239, 640, 240}},
+      {"tall", 4, 6000, 0, Box{319, 0, 320, 480}},
+      {"wide, in frame mode", 6000, 4, SHOW_FRAME_MODE, Box{0, 239, 640, 240}},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.background = kBlueRef;
+    spec.pictures = {{"long", "", SolidJpeg(c.width, c.height, kRed)}};
+    Play(Make(spec), Snap(500, "long.png") + "600 key Escape\n", "virtual:640x480x32");
+    const Box red = FindColour(Snapshot("long.png"), kRed);
+    EXPECT_TRUE(SameBox(red, c.line)) << c.what << ": red at " << red.left << "," << red.top << " " << red.width()
+                                      << "x" << red.height();
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// Between a picture that cannot be decoded and the retry 10 ms later, a show
+// with transitions keeps its last frame where it was (outside frame mode the
+// view keeps it); the next change then starts from it.
+TEST_F(PlayerWindow, AFrameKeptAfterABrokenPictureStaysWhereItWas) {
+  ShowSpec spec;
+  spec.flags |= SHOW_TRANSITIONS;
+  spec.effectMask = 1;
+  spec.background = kBlueRef;
+  spec.pictures = {{"red", "", SolidJpeg(200, 100, kRed)},
+                   {"broken", "", Bytes{'n', 'o', 't', ' ', 'J', 'P', 'E', 'G'}},
+                   {"green", "", SolidJpeg(200, 100, kGreen)}};
+  const ShowRun run = Play(Make(spec), Snap(50, "before.png") + "100 key Right\n" + Snap(105, "kept.png") +
+                                           Snap(3000, "next.png") + "3100 key Escape\n");
+  EXPECT_EQ(run.exitCode, 1);
+  const Box centred{412, 334, 612, 434};
+  const Box before = FindColour(Snapshot("before.png"), kRed);
+  const Box kept = FindColour(Snapshot("kept.png"), kRed);
+  const Box next = FindColour(Snapshot("next.png"), kGreen);
+  EXPECT_TRUE(SameBox(before, centred));
+  EXPECT_TRUE(SameBox(kept, centred)) << "red at " << kept.left << "," << kept.top;
+  EXPECT_TRUE(NearColour(Snapshot("kept.png").at(100, 50), kBlue)) << "nothing at the corner";
+  EXPECT_TRUE(SameBox(next, centred)) << "green at " << next.left << "," << next.top;
+}
+
+}  // namespace
+
+namespace {
+
+// A caption shown in a window is placed in the window's client area: centred
+// in it, or at its bottom-right corner, whole.
+TEST_F(PlayerWindow, ACaptionInAWindowIsPlacedInItsClientArea) {
+  struct Case {
+    const char* what;
+    int position;
+  } cases[] = {{"centre", 4}, {"bottom right", 8}};
+  for (const Case& c : cases) {
+    ShowSpec spec;  // without SHOW_CAPTION: the i key shows the caption
+    spec.windowMode = 2;
+    spec.windowWidth = 500;
+    spec.windowHeight = 400;
+    spec.background = kBlueRef;
+    spec.caption.position = c.position;
+    spec.pictures = {{"one", "the first", SolidJpeg(320, 240, kRed)}};
+    Play(Make(spec), "100 char i\n" + Snap(200, "caption.png") + "300 key Escape\n");
+    const Image image = Snapshot("caption.png");
+    const Box client = FindColour(image, kBlue), box = FindColour(image, kGreen);
+    ASSERT_EQ(client.width(), 500) << c.what;
+    ASSERT_GT(box.width(), 40) << c.what;
+    EXPECT_TRUE(box.left > client.left && box.right <= client.right && box.bottom <= client.bottom) << c.what;
+    if (c.position == 4) {
+      EXPECT_LE(std::abs((box.left + box.right) - (client.left + client.right)), 2) << c.what;
+      EXPECT_LE(std::abs((box.top + box.bottom) - (client.top + client.bottom)), 2) << c.what;
+    } else {
+      EXPECT_EQ(box.right, client.right) << c.what;
+      EXPECT_EQ(box.bottom, client.bottom) << c.what;
+    }
+  }
+}
+
+}  // namespace
+
+namespace {
+
+// 320 x 240 red with an 80 x 60 blue square in the middle.
+Bytes TargetJpeg() {
+  std::vector<uint8_t> rgb(320 * 240 * 3);
+  for (int y = 0; y < 240; ++y)
+    for (int x = 0; x < 320; ++x) {
+      const bool inner = x >= 120 && x < 200 && y >= 90 && y < 150;
+      uint8_t* p = &rgb[size_t(y * 320 + x) * 3];
+      p[0] = inner ? 0 : 255, p[1] = 0, p[2] = inner ? 255 : 0;
+    }
+  JpegEncodeOptions options;
+  options.quality = 100;
+  options.fullChroma = true;
+  return EncodeJpeg(rgb.data(), 320, 240, 3, options);
+}
+
+bool NearBox(const Box& a, const Box& b) {
+  return std::abs(a.left - b.left) <= 1 && std::abs(a.top - b.top) <= 1 && std::abs(a.right - b.right) <= 1 &&
+         std::abs(a.bottom - b.bottom) <= 1;
+}
+
+// A windowed show that enlarges pictures fits each one to its window's client
+// area, whichever way the picture reaches the view: directly, as a frame, or
+// through a transition. In a window the picture's own size the picture shows
+// at 1:1; in a 500 x 300 window it is enlarged to 400 x 300, whole.
+TEST_F(PlayerWindow, AWindowedShowLooksTheSameWithAndWithoutFrames) {
+  struct Window {
+    const char* what;
+    int32_t mode;
+    Box red, blue;  // relative to the client area's top-left corner
+  } windows[] = {
+      {"a window the picture's size", 1, Box{0, 0, 320, 240}, Box{120, 90, 200, 150}},
+      {"a fixed 500 x 300 window", 2, Box{50, 0, 450, 300}, Box{200, 112, 300, 187}},
+  };
+  struct Path {
+    const char* what;
+    uint32_t flags;
+  } paths[] = {{"direct", 0},
+               {"frame mode", SHOW_FRAME_MODE},
+               {"transitions", SHOW_TRANSITIONS},
+               {"frame mode with transitions", SHOW_FRAME_MODE | SHOW_TRANSITIONS}};
+  for (const Window& w : windows)
+    for (const Path& p : paths) {
+      SCOPED_TRACE(testing::Message() << w.what << ", " << p.what);
+      ShowSpec spec;
+      spec.flags |= SHOW_FIT_ENLARGE | p.flags;
+      spec.effectMask = 1;
+      spec.windowMode = w.mode;
+      spec.windowWidth = 500;
+      spec.windowHeight = 300;
+      spec.background = 0x00FFFFFF;
+      spec.pictures = {{"target", "", TargetJpeg()}};
+      Play(Make(spec), Snap(500, "fitted.png") + "600 key Escape\n");
+      const Image image = Snapshot("fitted.png");
+      const Box red = FindColour(image, kRed), blue = FindColour(image, kBlue);
+      // The client area's corner: where a window of the picture's size puts
+      // the picture, and the white background's corner otherwise.
+      const Box client = w.mode == 1 ? red : FindColour(image, kWhite);
+      auto relative = [&](const Box& b) {
+        return Box{b.left - client.left, b.top - client.top, b.right - client.left, b.bottom - client.top};
+      };
+      EXPECT_TRUE(NearBox(relative(red), w.red))
+          << "red at " << relative(red).left << "," << relative(red).top << " " << red.width() << "x" << red.height();
+      EXPECT_TRUE(NearBox(relative(blue), w.blue)) << "blue at " << relative(blue).left << "," << relative(blue).top
+                                                   << " " << blue.width() << "x" << blue.height();
+    }
 }
 
 }  // namespace

@@ -85,9 +85,11 @@ TEST(SlideShuffle, FollowsTheGeneratorAndMovesTheFirstDrawOffTheEntryOnScreen) {
   SlideShuffle(&show);
   EXPECT_EQ(Order(show), (std::vector<int32_t>{3, 0, 1, 4, 2}));
   EXPECT_EQ(show.orderPos, 0);
-  show.current = 2;  // the draw for entry 0 is 4 here: nothing to move
+  // The draws give 2, 4, 3, 1, 0 (entry 0 draws position 4: nothing to
+  // move), which starts with the entry on screen: its first two places swap.
+  show.current = 2;
   SlideShuffle(&show);
-  EXPECT_EQ(Order(show), (std::vector<int32_t>{2, 4, 3, 1, 0}));
+  EXPECT_EQ(Order(show), (std::vector<int32_t>{4, 2, 3, 1, 0}));
   // The next two values, 5705 and 28145, both draw position 1 of two: with
   // entry 1 on screen, entry 0 moves one on (wrapping to position 0), and
   // entry 1 takes position 1. Without the move the order would be 1, 0.

@@ -154,6 +154,27 @@ TEST_F(OnScreen, FramesFittedToTheScreen) {
   }
 }
 
+// A view names the area it shows frames in; pictures are fitted to that
+// area, not to the screen, on both ways of building.
+TEST_F(OnScreen, FramesFittedToTheAreaTheyAreShownIn) {
+  struct Case {
+    int pw, ph, fitWindow, frameMode, width, height;
+  } cases[] = {
+      {320, 240, 1, 1, 400, 300}, {320, 240, 1, 0, 400, 300}, {800, 600, 0, 1, 400, 300},
+      {800, 200, 0, 0, 500, 125}, {320, 240, 0, 1, 320, 240},
+  };
+  Open(1024, 768, 32);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " fit window " << c.fitWindow);
+    FrameView view{window, c.fitWindow, c.frameMode, 1.0f, 500, 300};
+    DisplayBitmap* frame = FrameBuild(&view, HeapPicture(BITMAP_BGR, c.pw, c.ph, Flat, BITMAP_BOTTOM_UP), 1);
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->width, c.width);
+    EXPECT_EQ(frame->height, c.height);
+    DeleteFrame(frame);
+  }
+}
+
 // An unscaled picture is converted straight into the section: its bytes must
 // be exactly the routine's, row for row, upright.
 TEST_F(OnScreen, ScreenSizedPictureConvertedTheDirectWay) {

@@ -60,11 +60,12 @@ struct SizeCase {
 };
 
 // Even sizes with even differences, so that the composed frame centres the
-// new picture exactly where the view puts it.
+// new picture exactly where the view puts it. A picture larger than the view
+// is fitted into it, so the largest new frame fills the view.
 const SizeCase kSizes[] = {
     {"Smaller", 400, 300, 240, 160},
     {"Larger", 200, 160, 480, 360},
-    {"WiderThanView", 320, 240, 600, 440},
+    {"FillingTheView", 320, 240, kClientWidth, kClientHeight},
 };
 
 // A whole screen as expected, one COLORREF a pixel.
@@ -167,7 +168,7 @@ TEST_P(AllEffectsInTurn, OddSizesEndOnTheNewPicture) {
   const Shown pictures[] = {
       {301, 201, Checks(kRed, kWhite)},
       {157, 263, Checks(kBlue, kBlack)},
-      {563, 423, Checks(kWhite, kBlue)},
+      {559, 419, Checks(kWhite, kBlue)},
       {99, 7, Checks(kBlack, kRed)},
   };
   CBmpSetBitmapTransition(view, MakePicture(pictures[0].width, pictures[0].height, pictures[0].colour), 1);

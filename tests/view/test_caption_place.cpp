@@ -1,4 +1,4 @@
-// Caption placement on the screen and the logical font built from a style.
+// Caption placement in an area and the logical font built from a style.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,7 +7,7 @@
 
 namespace {
 
-TEST(PlaceCaptionOnScreen, NinePositionsAndTheRest) {
+TEST(PlaceCaptionInArea, NinePositionsAndTheRest) {
   // A 200 x 16 extent on a 1024 x 768 screen.
   const RECT measured{0, 0, 200, 16};
   const struct {
@@ -20,7 +20,7 @@ TEST(PlaceCaptionOnScreen, NinePositionsAndTheRest) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.position);
-    const RECT r = PlaceCaptionOnScreen(1024, 768, measured, c.position);
+    const RECT r = PlaceCaptionInArea(1024, 768, measured, c.position);
     EXPECT_EQ(r.left, c.left);
     EXPECT_EQ(r.top, c.top);
     EXPECT_EQ(r.right, c.left + 200);
@@ -28,23 +28,23 @@ TEST(PlaceCaptionOnScreen, NinePositionsAndTheRest) {
   }
 }
 
-TEST(PlaceCaptionOnScreen, DrawnBoxAndBoundsOfTheCentredExample) {
+TEST(PlaceCaptionInArea, DrawnBoxAndBoundsOfTheCentredExample) {
   // DrawCaption places the extent widened by one pixel...
-  const RECT drawn = PlaceCaptionOnScreen(1024, 768, RECT{0, 0, 201, 17}, 4);
+  const RECT drawn = PlaceCaptionInArea(1024, 768, RECT{0, 0, 201, 17}, 4);
   EXPECT_EQ(drawn.left, 411);
   EXPECT_EQ(drawn.top, 375);
   EXPECT_EQ(drawn.right, 612);
   EXPECT_EQ(drawn.bottom, 392);
   // ...CaptionBounds the plain one, grown by one on every side, still covering it.
-  const RECT plain = PlaceCaptionOnScreen(1024, 768, RECT{0, 0, 200, 16}, 4);
+  const RECT plain = PlaceCaptionInArea(1024, 768, RECT{0, 0, 200, 16}, 4);
   EXPECT_EQ(plain.left - 1, 411);
   EXPECT_EQ(plain.top - 1, 375);
   EXPECT_EQ(plain.right + 1, 613);
   EXPECT_EQ(plain.bottom + 1, 393);
 }
 
-TEST(PlaceCaptionOnScreen, TextWiderThanTheScreenStartsLeftOfIt) {
-  const RECT r = PlaceCaptionOnScreen(1024, 768, RECT{0, 0, 1201, 16}, 1);
+TEST(PlaceCaptionInArea, TextWiderThanTheScreenStartsLeftOfIt) {
+  const RECT r = PlaceCaptionInArea(1024, 768, RECT{0, 0, 1201, 16}, 1);
   EXPECT_EQ(r.left, -88);  // (1024 - 1201) / 2 truncates toward zero
 }
 

@@ -112,7 +112,7 @@ TEST(LayoutCompute, HugeProductsDoNotOverflow) {
     int32_t width, height;
   } cases[] = {
       {"FitWidth of a very tall picture", FitWidth, 1, 1000000000, 100, 100, 1920 - kBar, VIEW_MAX_SIDE},
-      {"FitWindow of a very wide picture", FitWindow, 2000000000, 1, 100, 100, 1920, 0},
+      {"FitWindow of a very wide picture", FitWindow, 2000000000, 1, 100, 100, 1920, 1},
       {"FitZoom at a huge zoom", FitZoom, 100000, 100000, 2000000, 2000000, VIEW_MAX_SIDE, VIEW_MAX_SIDE},
       {"FitHeight of a very wide picture", FitHeight, 1000000000, 3, 100, 100, VIEW_MAX_SIDE, 1080 - kBar},
   };

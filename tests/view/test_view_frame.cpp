@@ -24,22 +24,29 @@ TEST_P(ViewFrame, FrameIsCentredAndPainted) {
   EXPECT_EQ(Pixel(600, 300), kBackground);
 }
 
-TEST_P(ViewFrame, FrameWiderThanTheClientShowsItsMiddle) {
+// A picture larger than the client area is fitted to it, as a direct picture
+// is, however much room the screen has; a change of size then leaves the
+// frame where it was.
+TEST_P(ViewFrame, AFrameIsFittedToTheClientArea) {
   CBmpSetFitMode(view, FitLarger);
   MoveWindow(view, 0, 0, 600, 400, TRUE);
   CBmpSetBitmapTransition(view,
                           MakePicture(800, 400, [](int x, int) { return x < 100 ? kBlue : x < 700 ? kRed : kGreen; }),
                           1);
   Pump();
-  EXPECT_EQ(object()->scrollX, 100);
-  EXPECT_EQ(object()->scrollY, 0);
-  EXPECT_EQ(Pixel(0, 10), kRed);
-  EXPECT_EQ(Pixel(599, 10), kRed);
-  // A change of size leaves the frame where it was.
+  ASSERT_NE(object()->frame, nullptr);
+  EXPECT_EQ(object()->frame->width, 600);
+  EXPECT_EQ(object()->frame->height, 300);
+  EXPECT_EQ(object()->scrollX, 0);
+  EXPECT_EQ(object()->scrollY, -50);
+  EXPECT_EQ(Pixel(0, 60), kBlue);
+  EXPECT_EQ(Pixel(300, 60), kRed);
+  EXPECT_EQ(Pixel(599, 60), kGreen);
+  EXPECT_EQ(Pixel(300, 40), kBackground);
   MoveWindow(view, 0, 0, 800, 600, TRUE);
   Pump();
-  EXPECT_EQ(object()->scrollX, 100);
-  EXPECT_EQ(Pixel(0, 10), kRed);
+  EXPECT_EQ(object()->scrollY, -50);
+  EXPECT_EQ(Pixel(0, 60), kBlue);
 }
 
 TEST_P(ViewFrame, FrameModeBuildsFramesFromCBmpSetBitmap) {
@@ -56,15 +63,24 @@ TEST_P(ViewFrame, FrameModeBuildsFramesFromCBmpSetBitmap) {
   EXPECT_EQ(Pixel(400, 300), kBackground);
 }
 
-TEST_P(ViewFrame, ClearingTheDirectPictureKeepsTheFrame) {
+// Outside frame mode clearing the view keeps a frame, and where it is: even
+// a reset of the scroll position leaves it centred, and the next transition
+// starts from it as shown.
+TEST_P(ViewFrame, ClearingTheDirectPictureKeepsTheFrameInItsPlace) {
   CBmpSetFitMode(view, FitLarger);
   CBmpSetBitmapTransition(view, SolidPicture(400, 300, kRed), 1);
   Pump();
-  CBmpSetBitmap(view, nullptr, 0, 0);
-  Pump();
-  ASSERT_NE(object()->frame, nullptr);
-  EXPECT_EQ(object()->displayMap.displayWidth, 0);  // the next transition starts from width 0
-  EXPECT_EQ(Pixel(400, 300), kRed);
+  for (int resetScroll : {0, 1}) {
+    CBmpSetBitmap(view, nullptr, 0, resetScroll);
+    Pump();
+    ASSERT_NE(object()->frame, nullptr);
+    EXPECT_EQ(object()->scrollX, -200) << resetScroll;
+    EXPECT_EQ(object()->scrollY, -150) << resetScroll;
+    EXPECT_EQ(object()->displayMap.displayWidth, 400) << resetScroll;
+    EXPECT_EQ(object()->displayMap.displayHeight, 300) << resetScroll;
+    EXPECT_EQ(Pixel(400, 300), kRed) << resetScroll;
+    EXPECT_EQ(Pixel(10, 10), kBackground) << resetScroll;
+  }
 }
 
 TEST_P(ViewFrame, FrameWinsOverADirectPicture) {

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -143,6 +144,43 @@ TEST_P(VorlixView, ScrollBarsWorkInTheZoomMode) {
   for (int y = 0; y + 10 < 480 - bar; ++y) moved += b.at(200, y) == a.at(200, y + 10);
   EXPECT_EQ(moved, 480 - bar - 10);
   EXPECT_NE(b.at(200, 8), a.at(200, 8));  // row 8 shows picture row 18, in the next band
+}
+
+// The pure white pixels of the caption, in a box.
+struct WhiteBox {
+  int left = 1 << 20, top = 1 << 20, right = 0, bottom = 0;
+};
+WhiteBox FindWhite(const Image& image) {
+  WhiteBox box;
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.at(x, y) == 0xFFFFFF) {
+        box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
+}
+
+// A bottom-right caption sits at the corner of what can be seen: inside the
+// scroll bars of the zoom mode, exactly where it sits without them less the
+// bars' thickness.
+TEST_P(VorlixView, ABottomRightCaptionStaysInsideTheScrollBars) {
+  WriteJpeg(dir / "large.jpg", 1000, 900, 0, 0x66, 0x33);
+  const std::string caption = "--background 006633 --caption Vorlix --font 'DejaVu Sans' --font-height -24 --position 8 ";
+  ASSERT_EQ(Run("--fullscreen --fit 2 " + caption + Picture("blue.jpg"),
+                "100 snapshot " + (dir / "plain.png").string() + "\n200 key Escape\n"),
+            0);
+  ASSERT_EQ(Run("--fullscreen --fit 0 " + caption + Picture("large.jpg"),
+                "100 snapshot " + (dir / "bars.png").string() + "\n200 key Escape\n"),
+            0);
+  const WhiteBox plain = FindWhite(Snapshot("plain.png")), bars = FindWhite(Snapshot("bars.png"));
+  const int bar = GetSystemMetrics(SM_CXVSCROLL);
+  ASSERT_GT(plain.right - plain.left, 30);
+  EXPECT_GT(plain.right, 640 - 10) << "at the corner of the screen without bars";
+  EXPECT_EQ(bars.left, plain.left - bar);
+  EXPECT_EQ(bars.right, plain.right - bar);
+  EXPECT_EQ(bars.top, plain.top - GetSystemMetrics(SM_CYHSCROLL));
+  EXPECT_EQ(bars.bottom, plain.bottom - GetSystemMetrics(SM_CYHSCROLL));
 }
 
 TEST_P(VorlixView, UsageErrorsAndUnreadablePictures) {

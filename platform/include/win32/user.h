@@ -257,6 +257,7 @@ typedef struct tagSCROLLINFO {
 
 #define SPI_GETSCREENSAVEACTIVE 0x0010
 #define SPI_SETSCREENSAVEACTIVE 0x0011
+#define SPI_GETWORKAREA 0x0030
 #define SPIF_UPDATEINIFILE 0x0001
 #define SPIF_SENDWININICHANGE 0x0002
 #define SPIF_SENDCHANGE SPIF_SENDWININICHANGE
@@ -400,6 +401,7 @@ HDC BeginPaint(HWND window, PAINTSTRUCT* paint);
 BOOL EndPaint(HWND window, const PAINTSTRUCT* paint);
 HDC GetDC(HWND window);
 int ReleaseDC(HWND window, HDC dc);
+HWND WindowFromDC(HDC dc);
 BOOL ScrollWindow(HWND window, int dx, int dy, const RECT* scrollRect, const RECT* clipRect);
 
 // ---- scroll bars ------------------------------------------------------------

@@ -1,0 +1,173 @@
+// Files: creating, writing, renaming and deleting by ANSI name. A name is
+// converted to the system's UTF-8 on the way in, as every path service here
+// does. A new file gets mode 0666 and the process's umask decides the rest,
+// as for any program's files. CREATE_NEW never opens what is already there,
+// a symbolic link included, so it is the safe way to make a file in a folder
+// that others can write to; MoveFileExA replaces a link at the target itself,
+// never the file it points to.
+#include <errno.h>
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <mutex>
+#include <unordered_map>
+
+#include "kernel/handles.h"
+#include "kernel/host_path.h"
+
+namespace {
+
+std::mutex g_filesMutex;
+std::unordered_map<HANDLE, int> g_files;  // handle -> descriptor
+
+DWORD ErrorFromErrno(int error) {
+  switch (error) {
+    case ENOENT: return ERROR_FILE_NOT_FOUND;
+    case ENOTDIR: return ERROR_PATH_NOT_FOUND;
+    case EEXIST: return ERROR_FILE_EXISTS;
+    case ELOOP: return ERROR_PATH_NOT_FOUND;  // links that lead round in a circle
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case ENOTEMPTY: return ERROR_ACCESS_DENIED;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return ERROR_DISK_FULL;
+    case ENAMETOOLONG: return ERROR_FILENAME_EXCED_RANGE;
+    case EXDEV: return ERROR_NOT_SAME_DEVICE;
+    case EINVAL: return ERROR_INVALID_PARAMETER;
+    default: return ERROR_WRITE_FAULT;
+  }
+}
+
+bool Fail(int error) {
+  SetLastError(ErrorFromErrno(error));
+  return false;
+}
+
+int Descriptor(HANDLE handle) {
+  std::lock_guard<std::mutex> lock(g_filesMutex);
+  auto it = g_files.find(handle);
+  return it == g_files.end() ? -1 : it->second;
+}
+
+int OpenFlags(DWORD access, DWORD disposition) {
+  const bool reads = access & GENERIC_READ, writes = access & GENERIC_WRITE;
+  int flags = O_CLOEXEC | (reads && writes ? O_RDWR : writes ? O_WRONLY : O_RDONLY);
+  switch (disposition) {
+    case CREATE_NEW: return flags | O_CREAT | O_EXCL | O_NOFOLLOW;
+    case CREATE_ALWAYS: return flags | O_CREAT | O_TRUNC;
+    case OPEN_EXISTING: return flags;
+    case OPEN_ALWAYS: return flags | O_CREAT;
+    case TRUNCATE_EXISTING: return flags | O_TRUNC;
+    default: return -1;
+  }
+}
+
+}  // namespace
+
+namespace vorlix {
+
+HandleClose CloseFileHandle(HANDLE handle) {
+  int fd = -1;
+  {
+    std::lock_guard<std::mutex> lock(g_filesMutex);
+    auto it = g_files.find(handle);
+    if (it == g_files.end()) return HandleClose::notMine;
+    fd = it->second;
+    g_files.erase(it);
+  }
+  // The descriptor is gone whatever close says; an error here (a delayed
+  // write that failed) still means the file may not hold what was written.
+  if (close(fd) != 0 && errno != EINTR) {
+    Fail(errno);
+    return HandleClose::failed;
+  }
+  return HandleClose::closed;
+}
+
+}  // namespace vorlix
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
+                   DWORD, HANDLE) {
+  const int flags = OpenFlags(desiredAccess, creationDisposition);
+  if (!fileName || flags < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  const std::string host = vorlix::AnsiPathToHost(fileName);
+  if (host.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return INVALID_HANDLE_VALUE;
+  }
+  int fd;
+  do fd = open(host.c_str(), flags, 0666);
+  while (fd < 0 && errno == EINTR);
+  if (fd < 0) {
+    Fail(errno);
+    return INVALID_HANDLE_VALUE;
+  }
+  HANDLE handle = vorlix::NewKernelHandle();
+  std::lock_guard<std::mutex> lock(g_filesMutex);
+  g_files.emplace(handle, fd);
+  return handle;
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
+  if (bytesWritten) *bytesWritten = 0;
+  const int fd = Descriptor(file);
+  if (fd < 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  if (overlapped || (!buffer && bytesToWrite > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  // As on Win32, a write to a file either writes everything or fails: a
+  // short write is continued until the system refuses, and the refusal is
+  // the result (with the count of what did get written).
+  const char* bytes = static_cast<const char*>(buffer);
+  DWORD done = 0;
+  while (done < bytesToWrite) {
+    const ssize_t n = write(fd, bytes + done, bytesToWrite - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (bytesWritten) *bytesWritten = done;
+      return Fail(n < 0 ? errno : ENOSPC);
+    }
+    done += DWORD(n);
+  }
+  if (bytesWritten) *bytesWritten = done;
+  return TRUE;
+}
+
+BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
+  if (!existingFileName || !newFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  const std::string from = vorlix::AnsiPathToHost(existingFileName), to = vorlix::AnsiPathToHost(newFileName);
+  if (flags & MOVEFILE_REPLACE_EXISTING) {
+    if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
+    return Fail(errno);
+  }
+  if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+  if (errno == EEXIST) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  return Fail(errno);
+}
+
+BOOL DeleteFileA(LPCSTR fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (unlink(vorlix::AnsiPathToHost(fileName).c_str()) == 0) return TRUE;
+  return Fail(errno);
+}
