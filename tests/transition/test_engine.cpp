@@ -163,10 +163,12 @@ TEST_F(Engine, MessagesThatCutTheTransitionShort) {
       {"escape down", WM_KEYDOWN, VK_ESCAPE, TRANSITION_CLOSE},
       {"escape up", WM_KEYUP, VK_ESCAPE, TRANSITION_CLOSE},
       {"left double click", WM_LBUTTONDBLCLK, 0, TRANSITION_CLOSE},
-      {"left down", WM_LBUTTONDOWN, MK_LBUTTON, TRANSITION_SKIP},
+      // Releases first: once a press has ended a transition, its release
+      // ends no other (tested with real clicks below).
       {"left up", WM_LBUTTONUP, 0, TRANSITION_SKIP},
-      {"right down", WM_RBUTTONDOWN, MK_RBUTTON, TRANSITION_SKIP},
       {"right up", WM_RBUTTONUP, 0, TRANSITION_SKIP},
+      {"left down", WM_LBUTTONDOWN, MK_LBUTTON, TRANSITION_SKIP},
+      {"right down", WM_RBUTTONDOWN, MK_RBUTTON, TRANSITION_SKIP},
       {"other key", WM_KEYDOWN, 'A', TRANSITION_DONE},
       {"middle down", WM_MBUTTONDOWN, MK_MBUTTON, TRANSITION_DONE},
   };
