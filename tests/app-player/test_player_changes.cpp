@@ -215,13 +215,14 @@ int g_titles = 0;
 HWND g_slide = nullptr;
 char g_lastTitle[64] = "";
 uintptr_t g_deepestEarly = 0;
-bool g_early = true;
+DWORD g_earlyUntil = 0;  // the probes up to this tick count are the early ones
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_TIMER) return DefWindowProcA(window, message, wParam, lParam);
   const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
   if (g_deepest == 0 || here < g_deepest) g_deepest = here;
-  if (g_early && (g_deepestEarly == 0 || here < g_deepestEarly)) g_deepestEarly = here;
+  const bool early = GetTickCount() <= g_earlyUntil;
+  if (early && (g_deepestEarly == 0 || here < g_deepestEarly)) g_deepestEarly = here;
   char title[64] = "";
   if (g_slide) GetWindowTextA(g_slide, title, sizeof title);
   if (strcmp(title, g_lastTitle) != 0) {
@@ -274,10 +275,9 @@ TEST(SlideChangesInProcess, AHeldKeyKeepsTheStackOfOneChange) {
   key.virtualKey = VK_ESCAPE;
   screen.schedule(start + 100 + 33 * uint64_t(presses) + 2000, key);
   g_deepest = g_deepestEarly = 0;
-  g_early = true;
+  g_earlyUntil = GetTickCount() + 100 + 33 * 10;
   MSG msg;
   while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    if (screen.now() > start + 100 + 33 * 10) g_early = false;
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }

@@ -160,6 +160,19 @@ TEST_F(EffectRules, BlindsReachOnlyWholePeriodsUntilTheLastStep) {
   EXPECT_EQ(Drawn(Draw(BlindsVStep, narrow, narrow, 100, 99)), 99 * 100);
 }
 
+// In a view only a few lines high the travel end can stop a line short of
+// the union's far edge, which the last step's band still clears.
+TEST_F(EffectRules, TheLastStepOfASlideClearsTheWholeUnion) {
+  const RECT tall{100, 2, 150, 9}, tallArea{100, 0, 150, 12};  // travel end 2 + 5 / 2 + 7 = 11
+  const vorlix::ScreenPixels top = Draw(SlideFromTopStep, tall, tallArea, 100, 99);
+  EXPECT_EQ(At(top, 120, 11), kBackground);
+  EXPECT_EQ(At(top, 120, 12), kRed);
+  const RECT wide{2, 100, 9, 150}, wideArea{0, 100, 12, 150};
+  const vorlix::ScreenPixels left = Draw(SlideFromLeftStep, wide, wideArea, 100, 99);
+  EXPECT_EQ(At(left, 11, 120), kBackground);
+  EXPECT_EQ(At(left, 12, 120), kRed);
+}
+
 TEST_F(EffectRules, FadeMixesByProgress) {
   const RECT frame{100, 50, 300, 150};
   const struct {
