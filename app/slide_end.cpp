@@ -19,6 +19,10 @@ void SlideEnd(HWND window) {
 
 void SlideGoToEnter() { ++g_goToDepth; }
 
+bool SlideGoToRunning() { return g_goToDepth > 0; }
+
+bool SlideEndPending() { return g_endPending; }
+
 bool SlideGoToLeave(HWND window) {
   if (--g_goToDepth > 0 || !g_endPending) return false;
   g_endPending = false;

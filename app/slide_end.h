@@ -17,3 +17,8 @@ void SlideEnd(HWND window);
 // window was destroyed.
 void SlideGoToEnter();
 bool SlideGoToLeave(HWND window);
+
+// Whether a go-to is running now, and whether an end has been put off
+// until it returns.
+bool SlideGoToRunning();
+bool SlideEndPending();

@@ -3,13 +3,17 @@
 // hand it over; then title and timer. The delay therefore runs from the end
 // of one change (decoding and any transition included) to the next.
 //
-// A transition pumps messages, so another go-to can run inside this one. The
-// inner one finishes first; the outer one then installs its own picture and
-// sets its own title and timer, while `current`, `orderPos` and
-// `captionText` keep the inner one's values.
+// A transition pumps messages, so requests arrive while a change runs. They
+// do not start a change inside it: the latest is put off (slide_change.h),
+// the running transition is cut short, and the request is carried out when
+// the change has returned, one change after another in a loop rather than
+// nested on the stack. Each change sets its own caption, title and timer, so
+// whatever the sequence of requests, the screen, the title, the caption and
+// `current` end on the same picture.
 #include "slide_goto.h"
 
 #include "payload_reader.h"
+#include "slide_change.h"
 #include "slide_end.h"
 #include "slide_fit.h"
 #include "slide_picture.h"
@@ -89,16 +93,19 @@ int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
   return 0;
 }
 
-void GoTo(HWND window, SlideShow* show, int32_t kind) {
+// One picture change. Returns false when the show is ending, so that no
+// request put off meanwhile is carried out.
+bool GoTo(HWND window, SlideShow* show, int32_t kind) {
   const bool timerWasRunning = show->timerId != 0;
   if (timerWasRunning) {
     KillTimer(window, ID_SLIDE_TIMER);
     show->timerId = 0;
   }
+  SlideChangeTimerAtStart(timerWasRunning);
   const int32_t i = NextEntry(show, kind);
   if (i < 0) {
     SlideEnd(window);
-    return;
+    return false;
   }
   show->current = i;
   show->state = 0;
@@ -107,17 +114,28 @@ void GoTo(HWND window, SlideShow* show, int32_t kind) {
     // The view shows only its background; the retry always goes forward.
     CBmpSetBitmap(show->view, nullptr, 0, 1);
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, SLIDE_RETRY_MS, nullptr);
-    return;
+    return true;
   }
   show->state = 1;
   const int transition = ShowPicture(window, show, picture);
   SetWindowTextA(window, show->entries[i].name);
   if (transition == 1) {
     PostMessageA(window, WM_CLOSE, 0, 0);
-    return;
+    return false;
   }
-  if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && timerWasRunning)
-    show->timerId = SetTimer(window, ID_SLIDE_TIMER, DelayMilliseconds(show->delay), nullptr);
+  if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && SlideChangeTimerAtEnd()) {
+    const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : DelayMilliseconds(show->delay);
+    show->timerId = SetTimer(window, ID_SLIDE_TIMER, wait, nullptr);
+  }
+  return !SlideEndPending();
+}
+
+// The requests put off during a change, carried out one after another. The
+// picture a cut-short change installed is painted first, so that it is on
+// screen, under its own title, when the next change starts from it.
+void GoToAndWhatWasPutOff(HWND window, SlideShow* show, int32_t kind) {
+  SlideChangeBegin();
+  while (GoTo(window, show, kind) && SlideChangeTakePutOff(&kind)) UpdateWindow(show->view);
 }
 
 }  // namespace
@@ -125,7 +143,11 @@ void GoTo(HWND window, SlideShow* show, int32_t kind) {
 void SlideGoTo(HWND window, int32_t kind) {
   SlideShow* show = SlideFromWindow(window);
   if (!show) return;
+  if (SlideGoToRunning()) {
+    SlideChangePutOff(show, kind);
+    return;
+  }
   SlideGoToEnter();
-  GoTo(window, show, kind);
+  GoToAndWhatWasPutOff(window, show, kind);
   SlideGoToLeave(window);
 }

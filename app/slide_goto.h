@@ -21,6 +21,8 @@ enum : int32_t {
 
 // Wait before the next picture after one that cannot be decoded.
 constexpr UINT SLIDE_RETRY_MS = 10;
+// Wait before the next picture when a paused show is resumed.
+constexpr UINT SLIDE_RESUME_MS = 100;
 
 // The record comes from the window's user data; nothing happens without one.
 void SlideGoTo(HWND window, int32_t kind);

@@ -1,6 +1,7 @@
 // What the user and the clock ask of the show: keys, the 'i' character, the
 // wheel, timer ticks, posted go-to requests and the view's click notices.
 // Each only chooses a request kind for SlideGoTo, or ends the show.
+#include "slide_change.h"
 #include "slide_end.h"
 #include "slide_goto.h"
 #include "slide_handlers.h"
@@ -12,19 +13,23 @@ namespace {
 // turns that arrive meanwhile are dropped rather than stacked.
 bool wheelBusy = false;
 
-constexpr UINT kResumeMs = 100;
-
 // Space and Pause: pause or resume an auto-advancing show, else go forward.
+// During a change the timer is stopped until the change ends; what the key
+// decides then is whether the change arms it again.
 void PauseOrNext(HWND window, SlideShow* show) {
   if (!(show->flags & SHOW_AUTO_ADVANCE)) {
     SlideGoTo(window, GOTO_NEXT);
+    return;
+  }
+  if (SlideGoToRunning()) {
+    SlideChangePauseOrResume();
     return;
   }
   if (show->timerId != 0) {
     KillTimer(window, ID_SLIDE_TIMER);
     show->timerId = 0;
   } else {
-    show->timerId = SetTimer(window, ID_SLIDE_TIMER, kResumeMs, nullptr);
+    show->timerId = SetTimer(window, ID_SLIDE_TIMER, SLIDE_RESUME_MS, nullptr);
   }
 }
 

@@ -5,6 +5,13 @@
 // what is left of a taller old picture. Only what changed since the previous
 // step is drawn: the column the frame has left behind, the band it passed,
 // and the frame at its new place until it comes to rest.
+//
+// The travel end can fall a line short of the union's far edge when the
+// sizes differ by an odd number; the band of the last step, at progress
+// 100, therefore runs on to that edge, so that nothing of the old picture
+// is left.
+#include <algorithm>
+
 #include "transition/effect_ops.h"
 #include "transition/effects.h"
 
@@ -14,8 +21,9 @@ void SlideFromTopStep(TransitionFrame* f, int p) {
   const int top = p * travelEnd / 99 - f->h;
   const int previousTop = q * travelEnd / 99 - f->h;
   const int screenWidth = EffectScreenWidth(f);
+  const int bandEnd = p == 100 ? std::max(top + f->h, f->unionBottom) : top + f->h;
   if (top > f->y) {
-    EffectFill(f, 0, previousTop + f->h, screenWidth, top + f->h);
+    EffectFill(f, 0, previousTop + f->h, screenWidth, bandEnd);
     if (previousTop < f->y) {
       EffectFill(f, f->x, previousTop, f->x + f->w, f->y);
       EffectCopy(f, f->x, f->y, f->w, f->h, 0, 0);
@@ -23,7 +31,7 @@ void SlideFromTopStep(TransitionFrame* f, int p) {
     return;
   }
   EffectFill(f, f->x, previousTop, f->x + f->w, top);
-  if (p != 0) EffectFill(f, 0, previousTop + f->h, screenWidth, top + f->h);
+  if (p != 0) EffectFill(f, 0, previousTop + f->h, screenWidth, bandEnd);
   EffectCopy(f, f->x, top, f->w, f->h, 0, 0);
 }
 
@@ -33,8 +41,9 @@ void SlideFromLeftStep(TransitionFrame* f, int p) {
   const int left = p * travelEnd / 99 - f->w;
   const int previousLeft = q * travelEnd / 99 - f->w;
   const int screenHeight = EffectScreenHeight(f);
+  const int bandEnd = p == 100 ? std::max(left + f->w, f->unionRight) : left + f->w;
   if (left > f->x) {
-    EffectFill(f, previousLeft + f->w, 0, left + f->w, screenHeight);
+    EffectFill(f, previousLeft + f->w, 0, bandEnd, screenHeight);
     if (previousLeft < f->x) {
       EffectFill(f, previousLeft, f->y, f->x, f->y + f->h);
       EffectCopy(f, f->x, f->y, f->w, f->h, 0, 0);
@@ -42,6 +51,6 @@ void SlideFromLeftStep(TransitionFrame* f, int p) {
     return;
   }
   EffectFill(f, previousLeft, f->y, left, f->y + f->h);
-  if (p != 0) EffectFill(f, previousLeft + f->w, 0, left + f->w, screenHeight);
+  if (p != 0) EffectFill(f, previousLeft + f->w, 0, bandEnd, screenHeight);
   EffectCopy(f, left, f->y, f->w, f->h, 0, 0);
 }

@@ -6,6 +6,13 @@
 // region alone, so a WM_PAINT can be waiting at every step; the platform
 // hands it out again only after time has moved on, which the Sleep(1)
 // between polls provides.
+//
+// Once the interval is over, posted messages and input still waiting are
+// taken before the step ends: they come out of the queue before paint and
+// timer messages, so the first paint or timer message seen then means the
+// queue holds nothing the user sent, and the wait ends after it. A bound on
+// those late messages keeps a handler that posts to itself from holding the
+// step for ever.
 #include "transition/pace_frame.h"
 
 namespace {
@@ -28,20 +35,37 @@ int EndingResult(const MSG& msg) {
   }
 }
 
+bool MadeByTheSystem(const MSG& msg) { return msg.message == WM_PAINT || msg.message == WM_TIMER; }
+
+constexpr int kLateMessages = 256;
+
 }  // namespace
 
-int PaceFrame(DWORD stepStart, DWORD interval) {
+int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MSG* ending) {
   if (interval == 0) return 0;
   GdiFlush();
-  while (GetTickCount() - stepStart <= interval) {
+  int lateMessages = 0;
+  for (;;) {
+    const bool late = GetTickCount() - stepStart > interval;
+    if (late && lateMessages++ >= kLateMessages) return 0;
     MSG msg;
     if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (late) return 0;
       Sleep(1);
       continue;
     }
-    if (const int result = EndingResult(msg)) return result;
+    if (const int result = EndingResult(msg)) {
+      if (ending) *ending = msg;
+      return result;
+    }
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
+    if (cutShort && *cutShort) {
+      if (ending) *ending = msg;
+      return TRANSITION_SKIP;
+    }
+    if (late && MadeByTheSystem(msg)) return 0;
   }
-  return 0;
 }
+
+int PaceFrame(DWORD stepStart, DWORD interval) { return PaceTransitionStep(stepStart, interval, nullptr, nullptr); }

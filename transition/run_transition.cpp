@@ -11,6 +11,22 @@
 // The steps pump messages, and any handler may destroy the view meanwhile
 // (the slideshow closing, for one). The view is looked up again after every
 // pause; once its window no longer holds it, nothing of it is touched.
+//
+// The new picture sits in the composed frame exactly where the view will
+// show it once the transition is over, so that the last step and the repaint
+// after it agree to the pixel even when the two pictures' sizes differ by an
+// odd number.
+//
+// A handler may ask for the running transition to be cut short (the
+// slideshow does when another picture is asked for meanwhile); the step
+// then ends right after the message that asked, and the new frame is
+// installed as after any other cut.
+//
+// A click that ends a transition does only that. Its press never reaches
+// the view, and neither may its release, whenever that comes: the view is
+// told to drop it, and a later transition does not take it as a click of
+// its own. A release that ends a transition clears the button the view saw
+// pressed, since the view never sees that release.
 #include "transition/run_transition.h"
 
 #include <algorithm>
@@ -26,6 +42,68 @@ struct StepsOutcome {
   bool viewGone;
 };
 
+// The transitions running now, innermost first (a transition may run inside
+// another one's message pump); a request to cut a view's transition short
+// reaches every one of them for that view.
+struct RunningTransition {
+  const CBmp* view;
+  bool cutShort;
+  RunningTransition* outer;
+};
+
+RunningTransition* g_running = nullptr;
+
+class RunningScope {
+ public:
+  explicit RunningScope(const CBmp* view) : node_{view, false, g_running} { g_running = &node_; }
+  ~RunningScope() {
+    for (RunningTransition** link = &g_running; *link; link = &(*link)->outer)
+      if (*link == &node_) {
+        *link = node_.outer;
+        break;
+      }
+  }
+  RunningScope(const RunningScope&) = delete;
+  RunningScope& operator=(const RunningScope&) = delete;
+  const bool* cutShort() const { return &node_.cutShort; }
+
+ private:
+  RunningTransition node_;
+};
+
+uint32_t ButtonOf(UINT message) {
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+      return VIEW_BUTTON_LEFT;
+    case WM_RBUTTONDOWN:
+    case WM_RBUTTONUP:
+      return VIEW_BUTTON_RIGHT;
+    default:
+      return 0;
+  }
+}
+
+bool IsRelease(UINT message) { return message == WM_LBUTTONUP || message == WM_RBUTTONUP; }
+
+// True when `ending` is the release of a press that already ended a
+// transition: it has nothing left to end.
+bool ReleaseOfTakenPress(CBmp* view, const MSG& ending) {
+  const uint32_t button = ButtonOf(ending.message);
+  if (!button || !IsRelease(ending.message) || !(view->transitionButtons & button)) return false;
+  view->transitionButtons &= ~button;
+  return true;
+}
+
+void NoteEndingButton(CBmp* view, const MSG& ending) {
+  const uint32_t button = ButtonOf(ending.message);
+  if (!button || ending.hwnd != view->hwnd) return;
+  if (IsRelease(ending.message))
+    view->buttons &= ~button;
+  else
+    view->transitionButtons |= button;
+}
+
 bool ViewAlive(HWND window, const CBmp* view) { return IsWindow(window) && CBmpFromWindow(window) == view; }
 
 // The old picture as the view still holds it, centred on the background:
@@ -37,6 +115,7 @@ void LoadFadeBuffer(const CBmp* view, const TransitionFrame& f) {
 }
 
 StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
+  const RunningScope running(view);
   const DWORD start = GetTickCount();
   for (;;) {
     const DWORD now = GetTickCount();
@@ -45,9 +124,13 @@ StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
     if (cubePalette) SelectPalette(f.windowDc, cubePalette, FALSE);
     if (step) step(&f, progress);
     GdiFlush();
-    const int result = PaceFrame(now, 10);
+    MSG ending{};
+    const int result = PaceTransitionStep(now, 10, running.cutShort(), &ending);
     if (!ViewAlive(f.window, view)) return StepsOutcome{TRANSITION_CLOSE, true};
-    if (result != TRANSITION_DONE) return StepsOutcome{result, false};
+    if (result != TRANSITION_DONE && !ReleaseOfTakenPress(view, ending)) {
+      NoteEndingButton(view, ending);
+      return StepsOutcome{result, false};
+    }
     f.previousProgress = progress;
     if (progress >= 100) return StepsOutcome{TRANSITION_DONE, false};
   }
@@ -76,6 +159,11 @@ int TransitionChooseEffect(CBmp* view) {
   }
 }
 
+void TransitionCutShort(const CBmp* view) {
+  for (RunningTransition* t = g_running; t; t = t->outer)
+    if (t->view == view) t->cutShort = true;
+}
+
 int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWidth, int newHeight, int oldX,
                   int oldY, int oldWidth, int oldHeight) {
   TransitionFrame f{};
@@ -97,10 +185,12 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
     f.y = newY;
   } else {
     f.composed = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
-    WorkSurfaceDraw(f.composed, f.windowDc, next);
     source = f.composed;
     f.x = (f.clientWidth - composedWidth) / 2;
     f.y = (f.clientHeight - composedHeight) / 2;
+    const int insideX = std::clamp(newX - f.x, 0, composedWidth - newWidth);
+    const int insideY = std::clamp(newY - f.y, 0, composedHeight - newHeight);
+    WorkSurfaceDrawAt(f.composed, f.windowDc, next, insideX, insideY);
   }
   f.w = source && source->handle ? source->width : 0;
   f.h = source && source->handle ? source->height : 0;

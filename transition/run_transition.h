@@ -21,3 +21,8 @@ int TransitionChooseEffect(CBmp* view);
 // TRANSITION_CLOSE without touching the view again.
 int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWidth, int newHeight, int oldX,
                   int oldY, int oldWidth, int oldHeight);
+
+// Asks every transition running now in `view` to stop after the message
+// being handled: each installs its new frame and returns TRANSITION_SKIP.
+// Nothing happens when none runs.
+void TransitionCutShort(const CBmp* view);

@@ -52,14 +52,19 @@ void WorkSurfaceFill(DisplayBitmap* surface, COLORREF background) {
 }
 
 void WorkSurfaceDraw(DisplayBitmap* surface, HDC compatible, const DisplayBitmap* frame) {
+  if (!surface || !frame) return;
+  WorkSurfaceDrawAt(surface, compatible, frame, (surface->width - frame->width) / 2,
+                    (surface->height - frame->height) / 2);
+}
+
+void WorkSurfaceDrawAt(DisplayBitmap* surface, HDC compatible, const DisplayBitmap* frame, int left, int top) {
   if (!surface || !frame || !frame->handle) return;
   HDC target = CreateCompatibleDC(compatible);
   HDC source = CreateCompatibleDC(compatible);
   if (target && source) {
     HGDIOBJ oldTarget = SelectObject(target, surface->handle);
     HGDIOBJ oldSource = SelectObject(source, frame->handle);
-    BitBlt(target, (surface->width - frame->width) / 2, (surface->height - frame->height) / 2, frame->width,
-           frame->height, source, 0, 0, SRCCOPY);
+    BitBlt(target, left, top, frame->width, frame->height, source, 0, 0, SRCCOPY);
     SelectObject(source, oldSource);
     SelectObject(target, oldTarget);
   }

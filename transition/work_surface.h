@@ -16,3 +16,5 @@ void WorkSurfaceFill(DisplayBitmap* surface, COLORREF background);
 // Copies `frame` into the surface, centred: at ((U - its width) / 2,
 // (V - its height) / 2). A frame without a bitmap copies nothing.
 void WorkSurfaceDraw(DisplayBitmap* surface, HDC compatible, const DisplayBitmap* frame);
+// Copies `frame` into the surface with its top-left corner at (left, top).
+void WorkSurfaceDrawAt(DisplayBitmap* surface, HDC compatible, const DisplayBitmap* frame, int left, int top);

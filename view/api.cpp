@@ -4,6 +4,7 @@
 #include "view/cbmp.h"
 #include "view/layout.h"
 #include "view/scale_job.h"
+#include "transition/run_transition.h"
 #include "transition/show_frame.h"
 
 namespace {
@@ -121,4 +122,10 @@ void CBmpSetRenderMode(HWND window, int mode, int smoothEnlarge) {
   else
     view->frameMode = mode;
   view->smoothEnlarge = smoothEnlarge;
+}
+
+void CBmpEndTransition(HWND window) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view || !view->inTransition) return;
+  TransitionCutShort(view);
 }

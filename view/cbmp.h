@@ -114,6 +114,9 @@ class CBmp {
   uint32_t effects = 0;
   int32_t nextEffect = 0;
   int32_t inTransition = 0;
+  // Buttons (VIEW_BUTTON_*) whose press ended a transition: the view drops
+  // their next release, so that such a click does nothing else.
+  uint32_t transitionButtons = 0;
   int32_t frameMode = 0;
   int32_t smoothEnlarge = 0;
   int32_t smoothReduce = 0;
@@ -139,6 +142,10 @@ void CBmpSetGamma(HWND view, double gamma);
 void CBmpSetCursorHideDelay(HWND view, int milliseconds);
 void CBmpSetEffects(HWND view, uint32_t effects);
 void CBmpSetRenderMode(HWND view, int mode, int smoothEnlarge);
+// Cuts the view's running transition short: the new picture is installed
+// as soon as the message being handled returns. Nothing happens when no
+// transition runs.
+void CBmpEndTransition(HWND view);
 
 // ---- shared inside the view -------------------------------------------------
 

@@ -3,6 +3,9 @@
 // and ShowCursor(TRUE) once when it shows it again, and cursorHidden says
 // which came last, so the system's cursor count is always left balanced.
 //
+// A press that ended a transition never reached the view; its release is
+// dropped too (a new press of that button forgets it).
+//
 // A double click arrives as press, release, double-click message, release:
 // the double-click message does not mark its button as pressed, which is why
 // a left double click notifies 8, 9, 1 and no second 9.
@@ -13,6 +16,13 @@ namespace {
 constexpr uint32_t OTHER_THAN_RIGHT = VIEW_BUTTON_MIDDLE | VIEW_BUTTON_LEFT;
 
 void ForgetPress(CBmp* view) { view->pressX = view->pressY = -1; }
+
+// True when this release belongs to a press that ended a transition.
+bool DropRelease(CBmp* view, uint32_t button) {
+  if (!(view->transitionButtons & button)) return false;
+  view->transitionButtons &= ~button;
+  return true;
+}
 
 void OnMove(CBmp* view, int x, int y) {
   const bool moved = x != view->lastX || y != view->lastY;
@@ -139,11 +149,21 @@ void CBmpSetCursorHideDelay(HWND window, int milliseconds) {
 void ViewMouse(CBmp* view, UINT message, int x, int y) {
   switch (message) {
     case WM_MOUSEMOVE: OnMove(view, x, y); break;
-    case WM_LBUTTONDOWN: OnLeftDown(view, x, y); break;
-    case WM_LBUTTONUP: OnLeftUp(view, x, y); break;
+    case WM_LBUTTONDOWN:
+      view->transitionButtons &= ~VIEW_BUTTON_LEFT;
+      OnLeftDown(view, x, y);
+      break;
+    case WM_LBUTTONUP:
+      if (!DropRelease(view, VIEW_BUTTON_LEFT)) OnLeftUp(view, x, y);
+      break;
     case WM_LBUTTONDBLCLK: OnLeftDoubleClick(view, x, y); break;
-    case WM_RBUTTONDOWN: OnRightDown(view, x, y); break;
-    case WM_RBUTTONUP: OnRightUp(view, x, y); break;
+    case WM_RBUTTONDOWN:
+      view->transitionButtons &= ~VIEW_BUTTON_RIGHT;
+      OnRightDown(view, x, y);
+      break;
+    case WM_RBUTTONUP:
+      if (!DropRelease(view, VIEW_BUTTON_RIGHT)) OnRightUp(view, x, y);
+      break;
     case WM_MBUTTONDOWN:
       ForgetPress(view);
       view->buttons |= VIEW_BUTTON_MIDDLE;

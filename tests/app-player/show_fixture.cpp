@@ -8,7 +8,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "payload_writer.h"
 #include "tests/support/jpeg_fixture.h"
@@ -162,4 +165,36 @@ Box FindColour(const Image& image, uint32_t rgb) {
         box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
       }
   return box.right == 0 ? Box{} : box;
+}
+
+ShowRun ShowFixture::PlayMeasuringMemory(const std::string& show, const std::string& script,
+                                         const std::string& screen, long* peakKilobytes) {
+  ++runs_;
+  const std::string scriptPath = dir_ / Numbered("script", runs_), tracePath = dir_ / Numbered("trace", runs_);
+  WriteBytes(scriptPath, Bytes(script.begin(), script.end()));
+  ScratchDir capture;
+  const char* asan = getenv("ASAN_OPTIONS");
+  const std::string command = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":quarantine_size_mb=0") +
+                              " VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" + Quote(scriptPath) +
+                              " VORLIX_TRACE=" + Quote(tracePath) + " TMPDIR=" + Quote(temp_.path()) + " exec " +
+                              Quote(show) + " >" + Quote(capture / "out") + " 2>" + Quote(capture / "err") +
+                              " </dev/null";
+  ShowRun run;
+  *peakKilobytes = 0;
+  const pid_t child = fork();
+  if (child == 0) {
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  if (child < 0) return run;
+  int status = 0;
+  rusage usage{};
+  if (wait4(child, &status, 0, &usage) != child) return run;
+  *peakKilobytes = usage.ru_maxrss;
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  const Bytes out = ReadBytes(capture / "out"), err = ReadBytes(capture / "err");
+  run.out.assign(out.begin(), out.end());
+  run.err.assign(err.begin(), err.end());
+  run.trace = ReadTrace(tracePath);
+  return run;
 }

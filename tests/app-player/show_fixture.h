@@ -80,6 +80,13 @@ class ShowFixture {
   // e.g. "umask 077; ") and `tempFolder` as its temporary folder.
   ShowRun PlayWith(const std::string& show, const std::string& script, const std::string& prefix,
                    const std::string& tempFolder, const std::string& screen = "virtual:1024x768x32");
+
+  // Plays as Play does and stores the player's peak resident memory, in
+  // kilobytes, in `*peakKilobytes`. Under AddressSanitizer freed memory is
+  // handed back at once rather than held in quarantine, so the figure
+  // measures what the player keeps.
+  ShowRun PlayMeasuringMemory(const std::string& show, const std::string& script, const std::string& screen,
+                              long* peakKilobytes);
   std::string Path(const std::string& name) const { return dir_ / name; }
   const ScratchDir& temp() const { return temp_; }
 

@@ -1,9 +1,9 @@
 // Picture changes through the transition engine, which pumps messages while
 // it animates: Escape or a double click cuts the change short and ends the
-// show; a key starts a nested change that finishes first, after which the
-// outer one sets its own title; an end asked for in the middle (by a nested
-// change past the last picture, or by closing the window) waits until the
-// change has returned, so nothing is destroyed under it. These cases need a
+// show; a key cuts the change short and its own change follows; an end
+// asked for in the middle (by a request past the last picture, or by
+// closing the window) waits until the change has returned, so nothing is
+// destroyed under it. These cases need a
 // build whose transitions animate; without one they are skipped.
 #include <gtest/gtest.h>
 
@@ -42,18 +42,19 @@ TEST_F(PlayerTransitions, EscapeOrADoubleClickDuringAChangeEndsTheShow) {
   }
 }
 
-// The inner change shows e2 and sets its title first; the outer one then
-// sets e1's title, while the position stays where the inner one left it.
-TEST_F(PlayerTransitions, AKeyDuringAChangeRunsANestedChangeThatFinishesFirst) {
+// The running change to e1 is cut short when the key comes; the change to
+// e2 follows it, and the next key goes on from there.
+TEST_F(PlayerTransitions, AKeyDuringAChangeCutsItShortAndItsChangeFollows) {
   const std::string show = FadingShow(5);
   if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
   const ShowRun run = Play(show, "100 key Right\n300 key Right\n6000 key Right\n9000 key Escape\n");
   const std::vector<std::string> titles = run.titles();
   ASSERT_EQ(titles.size(), 4u);
-  EXPECT_EQ(titles[1].substr(titles[1].find(' ') + 1), "e2");
-  EXPECT_EQ(titles[2].substr(titles[2].find(' ') + 1), "e1");
-  EXPECT_LT(Time(titles[2]) - Time(titles[1]), 100u) << "the outer change ends soon after the inner one";
-  EXPECT_EQ(titles[3].substr(titles[3].find(' ') + 1), "e3") << "on from the inner change's position";
+  EXPECT_EQ(titles[1].substr(titles[1].find(' ') + 1), "e1");
+  EXPECT_EQ(Time(titles[1]), 300u) << "cut short by the key";
+  EXPECT_EQ(titles[2].substr(titles[2].find(' ') + 1), "e2");
+  EXPECT_GE(Time(titles[2]) - Time(titles[1]), 1000u) << "a change of its own, with its transition";
+  EXPECT_EQ(titles[3].substr(titles[3].find(' ') + 1), "e3");
   EXPECT_EQ(run.exitCode, 1);
 }
 

@@ -1,6 +1,7 @@
 // The slideshow's parts in process: the message map's dispatch, the
 // shuffled order and its degenerate sizes, an end of the show asked for
-// while a go-to runs, and the music player's silent failures.
+// while a go-to runs (and requests put off meanwhile), and the music
+// player's silent failures.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -191,9 +192,9 @@ TEST_F(SlideInProcess, AnEndDuringAGoToWaitsUntilTheOutermostGoToReturns) {
   SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
   SendMessageA(window, WM_CLOSE, 0, 0);
   SendMessageA(window, WM_SLIDE_GOTO, GOTO_LAST, 0);
-  SendMessageA(window, WM_SLIDE_GOTO, GOTO_NEXT, 0);  // past the end of a non-looping show
+  SendMessageA(window, WM_SLIDE_GOTO, GOTO_NEXT, 0);
   EXPECT_TRUE(IsWindow(window));
-  EXPECT_EQ(SlideFromWindow(window)->current, 1) << "the nested go-to ran to its end";
+  EXPECT_EQ(SlideFromWindow(window)->current, 0) << "requests are put off, not run inside the go-to";
   EXPECT_TRUE(SlideGoToLeave(window));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(QuitCode(), 1);

@@ -140,19 +140,37 @@ TEST_F(EffectRules, TilesCoverTheUnionWithOneSpareColumnAndRow) {
   EXPECT_EQ(Drawn(Draw(TilesRowsStep, frame, frame, 97, 0)), 520 * 380 - 40 * 20);
 }
 
-TEST_F(EffectRules, BlindsReachOnlyWholePeriods) {
-  const RECT wide{100, 50, 350, 150};  // 250 columns: two periods, columns 0 to 200
-  const vorlix::ScreenPixels v = Draw(BlindsVStep, wide, wide, 100, 0);
+TEST_F(EffectRules, BlindsReachOnlyWholePeriodsUntilTheLastStep) {
+  const RECT wide{100, 50, 350, 150};  // 250 columns: two periods, columns 0 to 199 by p = 99
+  const vorlix::ScreenPixels v = Draw(BlindsVStep, wide, wide, 99, 0);
   EXPECT_EQ(At(v, 100, 60), kBlue);
-  EXPECT_EQ(At(v, 300, 149), kBlue);
-  EXPECT_EQ(At(v, 301, 60), kRed);
-  EXPECT_EQ(Drawn(v), 201 * 100);
+  EXPECT_EQ(At(v, 299, 149), kBlue);
+  EXPECT_EQ(At(v, 300, 60), kRed);
+  EXPECT_EQ(Drawn(v), 200 * 100);
   const RECT tall{100, 50, 200, 300};  // 250 rows
-  EXPECT_EQ(Drawn(Draw(BlindsHStep, tall, tall, 100, 0)), 201 * 100);
+  EXPECT_EQ(Drawn(Draw(BlindsHStep, tall, tall, 99, 0)), 200 * 100);
   // A step draws only the lines from the previous progress to this one.
   EXPECT_EQ(Drawn(Draw(BlindsVStep, wide, wide, 40, 30)), 11 * 2 * 100);
   const RECT narrow{100, 50, 199, 150};
-  EXPECT_EQ(Drawn(Draw(BlindsVStep, narrow, narrow, 100, 0)), 0);
+  EXPECT_EQ(Drawn(Draw(BlindsVStep, narrow, narrow, 99, 0)), 0);
+  // The last step leaves the whole frame drawn, lines past the periods included.
+  // From 99 to 100: columns 99, 100, 199 and 200 of the periods, and 200 to 249.
+  EXPECT_EQ(Drawn(Draw(BlindsVStep, wide, wide, 100, 99)), (3 + 50) * 100);
+  EXPECT_EQ(Drawn(Draw(BlindsHStep, tall, tall, 100, 0)), 250 * 100);
+  EXPECT_EQ(Drawn(Draw(BlindsVStep, narrow, narrow, 100, 99)), 99 * 100);
+}
+
+// In a view only a few lines high the travel end can stop a line short of
+// the union's far edge, which the last step's band still clears.
+TEST_F(EffectRules, TheLastStepOfASlideClearsTheWholeUnion) {
+  const RECT tall{100, 2, 150, 9}, tallArea{100, 0, 150, 12};  // travel end 2 + 5 / 2 + 7 = 11
+  const vorlix::ScreenPixels top = Draw(SlideFromTopStep, tall, tallArea, 100, 99);
+  EXPECT_EQ(At(top, 120, 11), kBackground);
+  EXPECT_EQ(At(top, 120, 12), kRed);
+  const RECT wide{2, 100, 9, 150}, wideArea{0, 100, 12, 150};
+  const vorlix::ScreenPixels left = Draw(SlideFromLeftStep, wide, wideArea, 100, 99);
+  EXPECT_EQ(At(left, 11, 120), kBackground);
+  EXPECT_EQ(At(left, 12, 120), kRed);
 }
 
 TEST_F(EffectRules, FadeMixesByProgress) {

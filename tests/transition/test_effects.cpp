@@ -4,9 +4,9 @@
 // view, and every pixel inside is one the effect may show there (the old or
 // the new screen at that place for effects that uncover the new picture in
 // place, a colour of either screen for those that move it, a mix of the two
-// for the fade). Effects that end with the whole new picture drawn show it
-// before the view repaints; after the repaint every effect leaves exactly
-// the new picture on screen.
+// for the fade). The last step of every effect leaves the new picture on
+// screen exactly as the view's repaint after the transition draws it, for
+// even and odd sizes alike.
 #include <algorithm>
 #include <tuple>
 
@@ -23,34 +23,33 @@ struct EffectCase {
   uint32_t mask;
   const char* name;
   Motion motion;
-  bool completeBeforeRepaint;  // the last step has drawn the whole new picture
 };
 
 const EffectCase kEffects[] = {
-    {EFFECT_FADE, "Fade", Motion::mix, true},
-    {EFFECT_SLIDE_FROM_LEFT, "SlideFromLeft", Motion::moving, true},
-    {EFFECT_SLIDE_FROM_TOP, "SlideFromTop", Motion::moving, true},
-    {EFFECT_WIPE_FROM_LEFT, "WipeFromLeft", Motion::inPlace, true},
-    {EFFECT_WIPE_FROM_RIGHT, "WipeFromRight", Motion::inPlace, true},
-    {EFFECT_WIPE_FROM_TOP, "WipeFromTop", Motion::inPlace, true},
-    {EFFECT_WIPE_FROM_BOTTOM, "WipeFromBottom", Motion::inPlace, true},
-    {EFFECT_DOORS_CLOSE_H, "DoorsCloseH", Motion::inPlace, true},
-    {EFFECT_DOORS_OPEN_H, "DoorsOpenH", Motion::inPlace, true},
-    {EFFECT_DOORS_CLOSE_V, "DoorsCloseV", Motion::inPlace, true},
-    {EFFECT_DOORS_OPEN_V, "DoorsOpenV", Motion::inPlace, true},
-    {EFFECT_STRIPS, "Strips", Motion::moving, false},
-    {EFFECT_CORNER_TOP_RIGHT, "CornerTopRight", Motion::inPlace, true},
-    {EFFECT_CORNER_BOTTOM_RIGHT, "CornerBottomRight", Motion::inPlace, true},
-    {EFFECT_CORNER_TOP_LEFT, "CornerTopLeft", Motion::inPlace, true},
-    {EFFECT_CORNER_BOTTOM_LEFT, "CornerBottomLeft", Motion::inPlace, true},
-    {EFFECT_TILES_ROWS, "TilesRows", Motion::inPlace, true},
-    {EFFECT_TILES_COLUMNS, "TilesColumns", Motion::inPlace, true},
-    {EFFECT_BLINDS_H, "BlindsH", Motion::inPlace, false},
-    {EFFECT_BLINDS_V, "BlindsV", Motion::inPlace, false},
-    {EFFECT_BOX_IN, "BoxIn", Motion::inPlace, true},
-    {EFFECT_BOX_OUT, "BoxOut", Motion::inPlace, true},
-    {EFFECT_FOUR_CORNERS, "FourCorners", Motion::inPlace, true},
-    {EFFECT_CROSS_OUT, "CrossOut", Motion::inPlace, true},
+    {EFFECT_FADE, "Fade", Motion::mix},
+    {EFFECT_SLIDE_FROM_LEFT, "SlideFromLeft", Motion::moving},
+    {EFFECT_SLIDE_FROM_TOP, "SlideFromTop", Motion::moving},
+    {EFFECT_WIPE_FROM_LEFT, "WipeFromLeft", Motion::inPlace},
+    {EFFECT_WIPE_FROM_RIGHT, "WipeFromRight", Motion::inPlace},
+    {EFFECT_WIPE_FROM_TOP, "WipeFromTop", Motion::inPlace},
+    {EFFECT_WIPE_FROM_BOTTOM, "WipeFromBottom", Motion::inPlace},
+    {EFFECT_DOORS_CLOSE_H, "DoorsCloseH", Motion::inPlace},
+    {EFFECT_DOORS_OPEN_H, "DoorsOpenH", Motion::inPlace},
+    {EFFECT_DOORS_CLOSE_V, "DoorsCloseV", Motion::inPlace},
+    {EFFECT_DOORS_OPEN_V, "DoorsOpenV", Motion::inPlace},
+    {EFFECT_STRIPS, "Strips", Motion::moving},
+    {EFFECT_CORNER_TOP_RIGHT, "CornerTopRight", Motion::inPlace},
+    {EFFECT_CORNER_BOTTOM_RIGHT, "CornerBottomRight", Motion::inPlace},
+    {EFFECT_CORNER_TOP_LEFT, "CornerTopLeft", Motion::inPlace},
+    {EFFECT_CORNER_BOTTOM_LEFT, "CornerBottomLeft", Motion::inPlace},
+    {EFFECT_TILES_ROWS, "TilesRows", Motion::inPlace},
+    {EFFECT_TILES_COLUMNS, "TilesColumns", Motion::inPlace},
+    {EFFECT_BLINDS_H, "BlindsH", Motion::inPlace},
+    {EFFECT_BLINDS_V, "BlindsV", Motion::inPlace},
+    {EFFECT_BOX_IN, "BoxIn", Motion::inPlace},
+    {EFFECT_BOX_OUT, "BoxOut", Motion::inPlace},
+    {EFFECT_FOUR_CORNERS, "FourCorners", Motion::inPlace},
+    {EFFECT_CROSS_OUT, "CrossOut", Motion::inPlace},
 };
 static_assert(std::size(kEffects) == EFFECT_COUNT);
 
@@ -140,9 +139,7 @@ TEST_P(Effects, StepsStayInTheViewAndEndOnTheNewPicture) {
   EXPECT_EQ(result, TRANSITION_DONE);
   EXPECT_EQ(fault, "");
   EXPECT_GE(middleSteps, 3) << "the effect should show the change step by step";
-  if (effect().completeBeforeRepaint) {
-    EXPECT_EQ(Differences(screen->capture(), after), "") << "before the repaint";
-  }
+  EXPECT_EQ(Differences(screen->capture(), after), "") << "before the repaint";
   Pump();
   EXPECT_EQ(Differences(screen->capture(), after), "") << "after the repaint";
 }
@@ -156,6 +153,53 @@ INSTANTIATE_TEST_SUITE_P(All, Effects,
                          ::testing::Combine(::testing::Range(0, EFFECT_COUNT),
                                             ::testing::Range(0, int(std::size(kSizes))), ::testing::Values(32, 8)),
                          ParamName);
+
+// The screen as the last step leaves it and as the repaint after the
+// transition leaves it are the same, for every effect, with sizes whose
+// differences are odd (the composed frame must still put the new picture
+// where the view shows it), odd sides (the shapes' middle lines), sides that
+// are no whole number of blinds' periods, tiny frames (the doors' middle
+// line) and frames taller than the view.
+const SizeCase kOddSizes[] = {
+    {"OddDifferences", 301, 201, 240, 160},
+    {"OddSides", 180, 120, 181, 121},
+    {"TallerThanViewOdd", 320, 240, 301, 441},
+    {"Tiny", 9, 4, 4, 7},
+};
+
+class LastStep : public Effects {
+ protected:
+  const SizeCase& sizes() const { return kOddSizes[std::get<1>(GetParam())]; }
+};
+
+TEST_P(LastStep, LeavesWhatTheRepaintDraws) {
+  Open(depth());
+  const SizeCase& s = sizes();
+  const Shown before{s.oldWidth, s.oldHeight, Checks(kRed, kWhite)};
+  const Shown after{s.newWidth, s.newHeight, Checks(kBlue, kBlack)};
+  CBmpSetEffects(view, effect().mask);
+  ASSERT_EQ(CBmpSetBitmapTransition(view, MakePicture(s.oldWidth, s.oldHeight, before.colour), 1), 0);
+  Pump();
+  ASSERT_EQ(Differences(screen->capture(), before), "");
+  ASSERT_EQ(CBmpSetBitmapTransition(view, MakePicture(s.newWidth, s.newHeight, after.colour), 1), TRANSITION_DONE);
+  const vorlix::ScreenPixels lastStep = screen->capture();
+  Pump();
+  const vorlix::ScreenPixels repainted = screen->capture();
+  EXPECT_EQ(Differences(repainted, after), "") << "after the repaint";
+  int differ = 0;
+  for (size_t i = 0; i < lastStep.rgb.size(); ++i) differ += lastStep.rgb[i] != repainted.rgb[i];
+  EXPECT_EQ(differ, 0) << "pixels the repaint changed; " << Differences(lastStep, after);
+}
+
+std::string LastStepName(const ::testing::TestParamInfo<Param>& info) {
+  return std::string(kEffects[std::get<0>(info.param)].name) + "_" + kOddSizes[std::get<1>(info.param)].name + "_" +
+         std::to_string(std::get<2>(info.param)) + "bit";
+}
+
+INSTANTIATE_TEST_SUITE_P(All, LastStep,
+                         ::testing::Combine(::testing::Range(0, EFFECT_COUNT),
+                                            ::testing::Range(0, int(std::size(kOddSizes))), ::testing::Values(32, 8)),
+                         LastStepName);
 
 // All 24 effects in turn, with odd sizes: the composed frame may then put the
 // new picture a pixel off its final place during the steps, and the repaint

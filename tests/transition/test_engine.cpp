@@ -163,10 +163,12 @@ TEST_F(Engine, MessagesThatCutTheTransitionShort) {
       {"escape down", WM_KEYDOWN, VK_ESCAPE, TRANSITION_CLOSE},
       {"escape up", WM_KEYUP, VK_ESCAPE, TRANSITION_CLOSE},
       {"left double click", WM_LBUTTONDBLCLK, 0, TRANSITION_CLOSE},
-      {"left down", WM_LBUTTONDOWN, MK_LBUTTON, TRANSITION_SKIP},
+      // Releases first: once a press has ended a transition, its release
+      // ends no other (tested with real clicks below).
       {"left up", WM_LBUTTONUP, 0, TRANSITION_SKIP},
-      {"right down", WM_RBUTTONDOWN, MK_RBUTTON, TRANSITION_SKIP},
       {"right up", WM_RBUTTONUP, 0, TRANSITION_SKIP},
+      {"left down", WM_LBUTTONDOWN, MK_LBUTTON, TRANSITION_SKIP},
+      {"right down", WM_RBUTTONDOWN, MK_RBUTTON, TRANSITION_SKIP},
       {"other key", WM_KEYDOWN, 'A', TRANSITION_DONE},
       {"middle down", WM_MBUTTONDOWN, MK_MBUTTON, TRANSITION_DONE},
   };
@@ -250,6 +252,72 @@ TEST_F(Engine, RealEscapeAndClickAreKeptFromTheWindows) {
   EXPECT_EQ(ParentKeys(), std::vector<UINT>{WM_KEYDOWN});
   EXPECT_EQ(std::count(notified.begin(), notified.end(), CBMP_LEFT_DOWN), 1);
   g_notified = nullptr;
+}
+
+// A right click whose press ends a transition does nothing more: its
+// release, after the transition or during the next one, reaches no window
+// and ends nothing.
+TEST_F(Engine, TheReleaseOfAClickThatEndedATransitionGoesNowhere) {
+  std::vector<int> notified;
+  g_notified = &notified;
+  CBmpSetNotify(view, Notified, nullptr);
+  CBmpSetEffects(view, EFFECT_WIPE_FROM_TOP);
+  ShowFirst(first);
+  InputEvent press;
+  press.kind = InputEvent::Kind::buttonDown;
+  press.button = MouseButton::right;
+  press.x = 300;
+  press.y = 200;
+  InputEvent release = press;
+  release.kind = InputEvent::Kind::buttonUp;
+
+  screen->schedule(GetTickCount() + 250, press);
+  screen->schedule(GetTickCount() + 1500, release);
+  EXPECT_EQ(Change(second), TRANSITION_SKIP);
+  Sleep(1500);
+  Pump();
+  EXPECT_EQ(notified, std::vector<int>{}) << "released after the transition";
+
+  screen->schedule(GetTickCount() + 250, press);
+  screen->schedule(GetTickCount() + 400, release);
+  EXPECT_EQ(Change(first), TRANSITION_SKIP);
+  EXPECT_EQ(Change(second), TRANSITION_DONE) << "released during the next transition";
+  Pump();
+  EXPECT_EQ(notified, std::vector<int>{});
+
+  screen->inject(press);
+  screen->inject(release);
+  Pump();
+  EXPECT_EQ(std::count(notified.begin(), notified.end(), CBMP_RIGHT_UP), 1) << "a click outside a transition";
+  g_notified = nullptr;
+}
+
+// A step that took longer than the pacing interval still looks at the
+// queue and takes the input already waiting there, so Escape or a click
+// behind other messages ends the transition within that step.
+TEST_F(Engine, ASlowStepStillLooksAtTheQueue) {
+  struct Queued {
+    UINT message;
+    WPARAM wParam;
+  };
+  const struct {
+    const char* what;
+    std::vector<Queued> queued;
+    int result;
+  } cases[] = {
+      {"nothing waiting", {}, TRANSITION_DONE},
+      {"Escape", {{WM_KEYDOWN, VK_ESCAPE}}, TRANSITION_CLOSE},
+      {"a click behind a move and a key", {{WM_MOUSEMOVE, 0}, {WM_KEYDOWN, 'A'}, {WM_LBUTTONDOWN, MK_LBUTTON}},
+       TRANSITION_SKIP},
+      {"other messages only", {{WM_MOUSEMOVE, 0}, {WM_KEYUP, 'A'}}, TRANSITION_DONE},
+  };
+  for (const auto& c : cases) {
+    for (const Queued& q : c.queued) PostMessageA(view, q.message, q.wParam, MAKELPARAM(100, 100));
+    const DWORD now = GetTickCount();
+    EXPECT_EQ(PaceFrame(now - 40, 10), c.result) << c.what;
+    EXPECT_EQ(GetTickCount(), now) << c.what << ": a late step waits no longer";
+    Pump();
+  }
 }
 
 TEST_F(Engine, ViewDestroyedDuringTheTransition) {
