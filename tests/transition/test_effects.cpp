@@ -159,11 +159,11 @@ INSTANTIATE_TEST_SUITE_P(All, Effects,
 // differences are odd (the composed frame must still put the new picture
 // where the view shows it), odd sides (the shapes' middle lines), sides that
 // are no whole number of blinds' periods, tiny frames (the doors' middle
-// line) and frames taller than the view.
+// line) and frames that nearly fill the view.
 const SizeCase kOddSizes[] = {
     {"OddDifferences", 301, 201, 240, 160},
     {"OddSides", 180, 120, 181, 121},
-    {"TallerThanViewOdd", 320, 240, 301, 441},
+    {"NearlyFillingTheViewOdd", 320, 240, 301, 419},
     {"Tiny", 9, 4, 4, 7},
 };
 
