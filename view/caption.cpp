@@ -1,6 +1,7 @@
 // Caption font, placement, bounds and drawing. The text is measured and drawn
 // by the same DrawTextA rules, so text with line breaks is measured and drawn
-// as several lines. DrawCaption places the extent widened by one pixel while
+// as several lines. A caption is the picture's own text, not a menu label: an
+// ampersand in it is shown as it is, never taken as a mnemonic mark. DrawCaption places the extent widened by one pixel while
 // CaptionBounds places the plain extent; grown by one pixel on every side,
 // the bounds still cover the drawn box.
 #include "view/caption.h"
@@ -11,7 +12,7 @@ namespace {
 
 RECT Measure(HDC dc, const char* text) {
   RECT r{0, 0, 0, 0};
-  DrawTextA(dc, text, -1, &r, DT_CALCRECT);
+  DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
   return r;
 }
 
@@ -84,6 +85,6 @@ void DrawCaption(HDC dc, const char* text, HFONT font, const CaptionStyle* style
     DeleteObject(brush);
   }
   RECT target{placed.left, placed.top, placed.left + 1000, placed.top + 1000};
-  DrawTextA(dc, text, -1, &target, DT_NOCLIP | DT_LEFT | DT_TOP);
+  DrawTextA(dc, text, -1, &target, DT_NOCLIP | DT_NOPREFIX | DT_LEFT | DT_TOP);
   if (previous) SelectObject(dc, previous);
 }

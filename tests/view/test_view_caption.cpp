@@ -76,6 +76,21 @@ TEST_P(ViewCaption, LineBreaksMakeATallerCaption) {
   EXPECT_GT(two.bottom - two.top, (one.bottom - one.top) * 3 / 2);
 }
 
+// "Salt & Pepper" is a caption, not a menu label: the ampersand is measured
+// and drawn, so the bounds (the text's extent grown by a pixel each side)
+// are as wide as the literal text, wider than the text without it.
+TEST_P(ViewCaption, AnAmpersandIsShownAsItIs) {
+  HDC dc = GetDC(view);
+  HGDIOBJ previous = SelectObject(dc, font);
+  RECT literal{0, 0, 0, 0};
+  DrawTextA(dc, "Salt & Pepper", -1, &literal, DT_CALCRECT | DT_NOPREFIX);
+  SelectObject(dc, previous);
+  ReleaseDC(view, dc);
+  const RECT b = Bounds("Salt & Pepper");
+  EXPECT_EQ(b.right - b.left, literal.right - literal.left + 2);
+  EXPECT_GT(b.right - b.left, Bounds("Salt  Pepper").right - Bounds("Salt  Pepper").left);
+}
+
 TEST_P(ViewCaption, NoCaptionWithoutAPictureOrWhileHidden) {
   CBmpSetCaption(view, "Hello", font, &style);
   Pump();
