@@ -33,9 +33,9 @@ void WipeFromBottomStep(TransitionFrame* f, int p) {
 
 void DoorsCloseHStep(TransitionFrame* f, int p) {
   const int k = p * f->w / 198;
-  const int far = FarDoor(p, k, f->w - k);
+  const int farDoor = FarDoor(p, k, f->w - k);
   EffectCopy(f, f->x, f->y, k, f->h, 0, 0);
-  EffectCopy(f, f->x + f->w - far, f->y, far, f->h, f->w - far, 0);
+  EffectCopy(f, f->x + f->w - farDoor, f->y, farDoor, f->h, f->w - farDoor, 0);
 }
 
 void DoorsOpenHStep(TransitionFrame* f, int p) {
@@ -45,9 +45,9 @@ void DoorsOpenHStep(TransitionFrame* f, int p) {
 
 void DoorsCloseVStep(TransitionFrame* f, int p) {
   const int k = p * f->h / 198;
-  const int far = FarDoor(p, k, f->h - k);
+  const int farDoor = FarDoor(p, k, f->h - k);
   EffectCopy(f, f->x, f->y, f->w, k, 0, 0);
-  EffectCopy(f, f->x, f->y + f->h - far, f->w, far, 0, f->h - far);
+  EffectCopy(f, f->x, f->y + f->h - farDoor, f->w, farDoor, 0, f->h - farDoor);
 }
 
 void DoorsOpenVStep(TransitionFrame* f, int p) {
