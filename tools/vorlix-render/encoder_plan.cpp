@@ -7,6 +7,8 @@
 #include <gst/gst.h>
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 
 namespace {
 
@@ -42,7 +44,8 @@ const Element kAac[] = {{"avenc_aac", "gstreamer1.0-libav"},
                         {"voaacenc", "gstreamer1.0-plugins-bad"},
                         {"fdkaacenc", "gstreamer1.0-plugins-bad"}};
 
-int Pick(VideoQuality quality, int draft, int good, int best) {
+template <typename T>
+T Pick(VideoQuality quality, T draft, T good, T best) {
   switch (quality) {
     case VideoQuality::Draft: return draft;
     case VideoQuality::Good: return good;
@@ -51,7 +54,7 @@ int Pick(VideoQuality quality, int draft, int good, int best) {
   return good;
 }
 
-std::string N(int value) { return std::to_string(value); }
+std::string N(int64_t value) { return std::to_string(value); }
 
 bool PlanMp4(VideoQuality q, int fps, int threads, EncoderPlan* plan, std::string* error) {
   if (!Require({"x264enc", "gstreamer1.0-plugins-ugly"}, "H.264 encoder", error) ||
@@ -61,34 +64,42 @@ bool PlanMp4(VideoQuality q, int fps, int threads, EncoderPlan* plan, std::strin
   for (const Element& e : kAac)
     if (!aac && Installed(e.name)) aac = &e;
   if (!aac) return Require(kAac[0], "AAC encoder", error);
-  // speed-preset 3 veryfast, 5 fast, 7 slow; pass 5 is constant quality at "quantizer".
-  plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! x264enc pass=5 quantizer=" +
-                N(Pick(q, 26, 21, 18)) + " speed-preset=" + N(Pick(q, 3, 5, 7)) + " key-int-max=" + N(2 * fps) +
+  // "qual" is constant quality at the rate factor given as "quantizer".
+  plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! x264enc pass=qual quantizer=" +
+                N(Pick(q, 26, 21, 18)) + " speed-preset=" + Pick(q, "veryfast", "fast", "slow") +
+                " key-int-max=" + N(2 * fps) +
                 " threads=" + N(threads) + " ! video/x-h264,profile=high";
   plan->audio = std::string(aac->name) + " bitrate=192000";
   plan->muxer = "mp4mux faststart=true";
   return true;
 }
 
-bool PlanWebm(bool av1, VideoQuality q, int fps, int threads, EncoderPlan* plan, std::string* error) {
+bool PlanWebm(bool av1, VideoQuality q, const PlanSize& size, int threads, EncoderPlan* plan, std::string* error) {
+  const int fps = size.fps;
   if (!Require({"webmmux", "gstreamer1.0-plugins-good"}, "WebM muxer", error) ||
       !Require({"opusenc", "gstreamer1.0-plugins-base"}, "Opus encoder", error))
     return false;
   const int tiles = threads >= 8 ? 2 : threads >= 4 ? 1 : 0;  // log2 of the tile columns
   if (av1) {
-    if (!Require({"av1enc", "gstreamer1.0-plugins-bad"}, "AV1 encoder", error)) return false;
+    if (!Require({"av1enc", "gstreamer1.0-plugins-bad"}, "AV1 encoder", error) ||
+        !Require({"av1parse", "gstreamer1.0-plugins-bad"}, "AV1 parser", error))
+      return false;
     const int quantizer = Pick(q, 48, 36, 28);
-    // end-usage 3 is constant quality, held by the quantizer bounds.
-    plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! av1enc end-usage=3 "
+    // Constant quality, held by the quantizer bounds.
+    plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! av1enc end-usage=q "
                   "min-quantizer=" + N(quantizer) + " max-quantizer=" + N(quantizer) +
-                  " cpu-used=" + N(Pick(q, 9, 8, 6)) + " usage-profile=" + N(Pick(q, 1, 1, 0)) +
+                  " cpu-used=" + N(Pick(q, 9, 8, 6)) + " usage-profile=" + Pick(q, "realtime", "realtime", "good-quality") +
                   " row-mt=true tile-columns=" + N(tiles) + " threads=" + N(threads) +
-                  " keyframe-max-dist=" + N(2 * fps);
+                  " keyframe-max-dist=" + N(2 * fps) + " ! av1parse";  // WebM takes the parsed OBU stream
   } else {
     if (!Require({"vp9enc", "gstreamer1.0-plugins-good"}, "VP9 encoder", error)) return false;
-    // end-usage 3 is constant quality at cq-level; deadline 1 is the fast mode.
-    plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! vp9enc end-usage=3 "
-                  "cq-level=" + N(Pick(q, 40, 32, 24)) + " deadline=" + N(Pick(q, 1, 1, 0)) +
+    // Constrained quality at cq-level; the bit rate is only a ceiling, a
+    // fifth of a bit a pixel. A deadline of 1 is libvpx's fast mode, a second
+    // its good one.
+    const int64_t ceiling = int64_t(size.width) * size.height * fps / 5;
+    plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! vp9enc end-usage=cq "
+                  "cq-level=" + N(Pick(q, 40, 32, 24)) + " target-bitrate=" + N(int(std::min<int64_t>(ceiling, INT32_MAX))) +
+                  " deadline=" + N(Pick<int64_t>(q, 1, 1, 1000000)) +
                   " cpu-used=" + N(Pick(q, 8, 5, 2)) + " row-mt=true tile-columns=" + N(tiles) +
                   " threads=" + N(threads) + " keyframe-max-dist=" + N(2 * fps);
   }
@@ -97,13 +108,13 @@ bool PlanWebm(bool av1, VideoQuality q, int fps, int threads, EncoderPlan* plan,
   return true;
 }
 
-bool PlanLossless(int threads, EncoderPlan* plan, std::string* error) {
+bool PlanLossless(EncoderPlan* plan, std::string* error) {
   if (!Require({"avenc_ffv1", "gstreamer1.0-libav"}, "FFV1 encoder", error) ||
       !Require({"flacenc", "gstreamer1.0-plugins-good"}, "FLAC encoder", error) ||
       !Require({"matroskamux", "gstreamer1.0-plugins-good"}, "Matroska muxer", error))
     return false;
   // Straight from the screen's bytes: no colour conversion, nothing lost.
-  plan->video = "video/x-raw,format=BGRx ! queue max-size-buffers=8 ! avenc_ffv1 threads=" + N(threads);
+  plan->video = "video/x-raw,format=BGRx ! queue max-size-buffers=8 ! avenc_ffv1 threads=auto";
   plan->audio = "flacenc";
   plan->muxer = "matroskamux";
   return true;
@@ -111,16 +122,16 @@ bool PlanLossless(int threads, EncoderPlan* plan, std::string* error) {
 
 }  // namespace
 
-bool PlanEncoder(VideoFormat format, VideoQuality quality, int fps, int threads, EncoderPlan* plan,
+bool PlanEncoder(VideoFormat format, VideoQuality quality, const PlanSize& size, int threads, EncoderPlan* plan,
                  std::string* error) {
   for (const Element& e : kCommon)
     if (!Require(e, "building block", error)) return false;
   threads = std::max(1, threads);
   switch (format) {
-    case VideoFormat::Mp4: return PlanMp4(quality, fps, threads, plan, error);
-    case VideoFormat::WebmVp9: return PlanWebm(false, quality, fps, threads, plan, error);
-    case VideoFormat::WebmAv1: return PlanWebm(true, quality, fps, threads, plan, error);
-    case VideoFormat::MkvLossless: return PlanLossless(threads, plan, error);
+    case VideoFormat::Mp4: return PlanMp4(quality, size.fps, threads, plan, error);
+    case VideoFormat::WebmVp9: return PlanWebm(false, quality, size, threads, plan, error);
+    case VideoFormat::WebmAv1: return PlanWebm(true, quality, size, threads, plan, error);
+    case VideoFormat::MkvLossless: return PlanLossless(plan, error);
   }
   return false;
 }

@@ -14,7 +14,13 @@ struct EncoderPlan {
   std::string muxer;   // muxer fragment
 };
 
+struct PlanSize {
+  int width;
+  int height;
+  int fps;
+};
+
 // The plan for `format` at `quality` with `threads` threads, or false with
 // a message naming the missing element and its Debian package.
-bool PlanEncoder(VideoFormat format, VideoQuality quality, int fps, int threads, EncoderPlan* plan,
+bool PlanEncoder(VideoFormat format, VideoQuality quality, const PlanSize& size, int threads, EncoderPlan* plan,
                  std::string* error);

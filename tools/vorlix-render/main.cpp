@@ -97,7 +97,8 @@ int Run(const RenderOptions& options) {
   std::string error;
   EncoderPlan plan;
   const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
-  if (!StartGstreamer(&error) || !PlanEncoder(options.format, options.quality, options.fps, threads, &plan, &error)) {
+  if (!StartGstreamer(&error) || !PlanEncoder(options.format, options.quality, {options.width, options.height, options.fps}, threads, &plan,
+                                                &error)) {
     Error(error);
     return 1;
   }

@@ -58,7 +58,9 @@ void Watch(VideoEncoder* e) {
     gchar* debug = nullptr;
     gst_message_parse_error(message, &gerror, &debug);
     const gchar* source = GST_MESSAGE_SRC(message) ? GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) : "pipeline";
-    Fail(e, std::string(source) + ": " + (gerror ? gerror->message : "error"));
+    // GStreamer's own words, and its details, which name the cause when the
+    // message alone does not ("Internal data stream error").
+    Fail(e, std::string(source) + ": " + (gerror ? gerror->message : "error") + (debug ? std::string(" (") + debug + ")" : ""));
     g_clear_error(&gerror);
     g_free(debug);
     gst_element_set_state(e->pipeline, GST_STATE_NULL);
