@@ -4,7 +4,9 @@
 // videos are read back with gst-discoverer-1.0 and gst-launch-1.0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <regex>
@@ -209,7 +211,7 @@ TEST_F(RenderTool, LosslessFramesAreTheScreenAndTheMusicIsPaddedWithSilence) {
 
 // A looping shuffled show runs once through, in its first order; a show
 // that waits for keys runs by itself with --delay, as its auto-advancing
-// twin with that delay plays.
+// twin with that delay plays. Neither has music: the sound is silence.
 TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
   ShowSpec looping;
   looping.flags |= SHOW_AUTO_ADVANCE | SHOW_LOOP | SHOW_SHUFFLE | SHOW_FRAME_MODE | SHOW_TRANSITIONS;
@@ -241,8 +243,12 @@ TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
     const RunResult render = Render(rendered, video, "--size 160x120 --fps 10 " + std::string(c.options));
     ASSERT_EQ(render.exitCode, 0) << render.err;
     ScratchDir decodedDir;
-    const size_t frames = ExpectFramesAreSnapshots(DecodeLossless(video, decodedDir), snaps, 160, 120);
+    const Decoded decoded = DecodeLossless(video, decodedDir);
+    const size_t frames = ExpectFramesAreSnapshots(decoded, snaps, 160, 120);
     EXPECT_EQ(frames, (end * 10 + 999) / 1000);
+    // Without music, a silent track as long as the frames.
+    EXPECT_EQ(decoded.sound.size(), frames * 4800 * 2);
+    EXPECT_EQ(std::count(decoded.sound.begin(), decoded.sound.end(), int16_t(0)), ptrdiff_t(decoded.sound.size()));
   }
 }
 
