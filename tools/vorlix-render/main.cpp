@@ -128,7 +128,7 @@ int Run(const RenderOptions& options) {
     render.music = MusicDecoderStart(input.music, &error);
     if (!render.music) Error("warning: " + options.show + ": " + error + "; the video's sound is silence");
   }
-  EncoderSettings settings{temporary, options.width, options.height, uint32_t(options.fps), plan, threads};
+  EncoderSettings settings{temporary, OutputSideFile(), options.width, options.height, uint32_t(options.fps), plan, threads};
   render.encoder = EncoderStart(settings, &error);
   if (!render.encoder) {
     Error(options.output + ": " + error);
@@ -187,5 +187,7 @@ int main(int argc, char** argv) {
     printf("vorlix-render %s\n", VORLIX_VERSION);
     return 0;
   }
-  return Run(options);
+  const int status = Run(options);
+  StopGstreamer();
+  return status;
 }

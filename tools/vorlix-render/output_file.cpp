@@ -12,10 +12,14 @@
 
 namespace {
 
+constexpr char kSideSuffix[] = "-side";
+
 char g_temporary[PATH_MAX];
+char g_side[PATH_MAX];
 
 void RemoveOnSignal(int signal) {
   if (g_temporary[0] != '\0') unlink(g_temporary);
+  if (g_side[0] != '\0') unlink(g_side);
   _exit(128 + signal);
 }
 
@@ -40,7 +44,7 @@ bool OutputBegin(const std::string& target, std::string* temporary, std::string*
   }
   const std::string folder = Folder(target);
   const std::string pattern = folder + "/." + Name(target) + ".XXXXXX";
-  if (pattern.size() >= sizeof g_temporary) {
+  if (pattern.size() + sizeof kSideSuffix >= sizeof g_temporary) {
     *error = target + ": path too long";
     return false;
   }
@@ -56,10 +60,15 @@ bool OutputBegin(const std::string& target, std::string* temporary, std::string*
   umask(mask);
   fchmod(fd, 0666 & ~mask);
   close(fd);
+  // Fits: the length was checked with the suffix.
+  memcpy(g_side, g_temporary, strlen(g_temporary));
+  memcpy(g_side + strlen(g_temporary), kSideSuffix, sizeof kSideSuffix);
   for (int s : {SIGINT, SIGTERM, SIGHUP}) signal(s, RemoveOnSignal);
   *temporary = g_temporary;
   return true;
 }
+
+std::string OutputSideFile() { return g_side; }
 
 bool OutputCommit(const std::string& target, std::string* error) {
   if (rename(g_temporary, target.c_str()) != 0) {
@@ -68,10 +77,14 @@ bool OutputCommit(const std::string& target, std::string* error) {
     return false;
   }
   g_temporary[0] = '\0';
+  unlink(g_side);
+  g_side[0] = '\0';
   return true;
 }
 
 void OutputDiscard() {
   if (g_temporary[0] != '\0') unlink(g_temporary);
+  if (g_side[0] != '\0') unlink(g_side);
   g_temporary[0] = '\0';
+  g_side[0] = '\0';
 }

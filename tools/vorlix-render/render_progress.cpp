@@ -23,7 +23,7 @@ void RenderProgress::Update(uint64_t done) {
   const uint64_t total = std::max(total_, done);
   const int filled = int(done * kWidth / total);
   const double elapsed = std::chrono::duration<double>(now - start_).count();
-  const long left = done == 0 ? -1 : long(elapsed * double(total - done) / double(done) + 0.5);
+  const long left = done == 0 || elapsed < 1.0 ? -1 : long(elapsed * double(total - done) / double(done) + 0.5);
   char eta[32] = "--:--";
   if (left >= 0) snprintf(eta, sizeof eta, "%ld:%02ld", left / 60, left % 60);
   fprintf(stderr, "\rrendering [%.*s%*s] %llu/%llu frames, %s left ", filled, "##############################",

@@ -99,6 +99,13 @@ bool Configure(VideoEncoder* e, const EncoderSettings& s) {
   const guint64 frameBytes = guint64(s.width) * guint64(s.height) * 4;
   e->video = Source(e->pipeline, "video", videoCaps, kQueuedFrames * frameBytes);
   e->audio = Source(e->pipeline, "audio", audioCaps, 0);
+  // MP4's index goes first, so that players start before the whole file is
+  // there; the muxer keeps the media in a scratch file meanwhile, beside the
+  // output rather than in a temporary folder that may be small.
+  GstElement* mux = gst_bin_get_by_name(GST_BIN(e->pipeline), "mux");
+  if (mux && g_object_class_find_property(G_OBJECT_GET_CLASS(mux), "faststart-file"))
+    g_object_set(mux, "faststart-file", s.scratch.c_str(), nullptr);
+  if (mux) gst_object_unref(mux);
   GstElement* sink = gst_bin_get_by_name(GST_BIN(e->pipeline), "out");
   if (sink) {
     g_object_set(sink, "location", s.path.c_str(), nullptr);
@@ -116,6 +123,8 @@ bool StartGstreamer(std::string* error) {
   g_clear_error(&gerror);
   return false;
 }
+
+void StopGstreamer() { gst_deinit(); }
 
 VideoEncoder* EncoderStart(const EncoderSettings& s, std::string* error) {
   auto* e = new (std::nothrow) VideoEncoder;

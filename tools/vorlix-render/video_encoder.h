@@ -15,6 +15,7 @@ struct VideoEncoder;
 
 struct EncoderSettings {
   std::string path;  // the file written
+  std::string scratch;  // where the muxer may keep a scratch file
   int width = 0;
   int height = 0;
   uint32_t fps = 30;
@@ -24,6 +25,9 @@ struct EncoderSettings {
 
 // Starts GStreamer once for the process; false when it cannot be started.
 bool StartGstreamer(std::string* error);
+
+// Releases what GStreamer keeps for the process; nothing of it may be used after.
+void StopGstreamer();
 
 // Null with a message when the pipeline cannot be built or started.
 VideoEncoder* EncoderStart(const EncoderSettings& settings, std::string* error);
