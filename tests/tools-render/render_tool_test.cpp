@@ -75,8 +75,7 @@ class RenderTool : public ::testing::Test {
 
   RunResult Render(const std::string& show, const std::string& video, const std::string& options,
                    const std::string& environment = "") {
-    return RunCommand("LSAN_OPTIONS=suppressions=" + Quote(VORLIX_LEAKS_SUPP) + " " + environment + " timeout 120 " +
-                      Quote(VORLIX_RENDER) + " -q " + Quote(show) + " -o " + Quote(video) + " " +
+    return RunCommand(environment + " timeout 120 " + Quote(VORLIX_RENDER) + " -q " + Quote(show) + " -o " + Quote(video) + " " +
                       options);
   }
 };
