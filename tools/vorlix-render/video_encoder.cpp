@@ -18,6 +18,7 @@
 #include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <new>
@@ -40,7 +41,9 @@ struct VideoEncoder {
 
 namespace {
 
-constexpr int kQueuedFrames = 3;
+// What the video source holds before the player's thread waits: a few
+// 1080p frames, and at least one frame of any size.
+constexpr guint64 kQueuedBytes = 32ull << 20;
 
 void Fail(VideoEncoder* e, const std::string& message) {
   std::lock_guard<std::mutex> lock(e->mutex);
@@ -97,7 +100,7 @@ bool Configure(VideoEncoder* e, const EncoderSettings& s) {
                                            int(RENDER_AUDIO_CHANNELS), "layout", G_TYPE_STRING, "interleaved",
                                            nullptr);
   const guint64 frameBytes = guint64(s.width) * guint64(s.height) * 4;
-  e->video = Source(e->pipeline, "video", videoCaps, kQueuedFrames * frameBytes);
+  e->video = Source(e->pipeline, "video", videoCaps, std::max(frameBytes, kQueuedBytes));
   e->audio = Source(e->pipeline, "audio", audioCaps, 0);
   // MP4's index goes first, so that players start before the whole file is
   // there; the muxer keeps the media in a scratch file meanwhile, beside the
