@@ -252,6 +252,23 @@ TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
   }
 }
 
+// Music the machine cannot decode: the show is rendered, with a warning and
+// a silent track, as the player plays such a show without sound.
+TEST_F(RenderTool, MusicThatCannotBeDecodedLeavesASilentTrackAndAWarning) {
+  ShowSpec spec = MusicShow(1.0);
+  spec.music = Bytes(4000, 0x5A);
+  const std::string video = out / "show.mkv";
+  const RunResult run = Render(shows.Make(spec), video, "--size 64x48 --fps 5");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("the music cannot be decoded"), std::string::npos) << run.err;
+  ScratchDir decodedDir;
+  const Decoded decoded = DecodeLossless(video, decodedDir);
+  const size_t frames = decoded.rgb.size() / (64 * 48 * 3);
+  ASSERT_GT(frames, 0u);
+  EXPECT_EQ(decoded.sound.size(), frames * 9600 * 2);
+  EXPECT_EQ(std::count(decoded.sound.begin(), decoded.sound.end(), int16_t(0)), ptrdiff_t(decoded.sound.size()));
+}
+
 // ---- what cannot be rendered ----
 
 TEST_F(RenderTool, FailuresSayWhyAndLeaveTheOutputAlone) {
