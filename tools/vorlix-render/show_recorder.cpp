@@ -1,12 +1,12 @@
-// The player runs in this process on its own thread, exactly as its entry
+// The player runs in this process, on its main thread, as its own entry
 // point runs it: dither tables, slideshow window, message loop. The virtual
 // screen reports every forward step of its clock; the screen cannot change
 // during such a step, so each frame whose moment falls inside it is the
 // screen as it stands then, captured once however many frames share it.
 //
-// The first picture is on screen once the slideshow window carries an
-// entry's name as its title, which the player sets after each change; the
-// show has ended once its window is gone.
+// The first picture is on screen once the slideshow window's title is no
+// longer the one it was created with: the player sets the entry's name after
+// each change. The show has ended once its window is gone.
 #include "show_recorder.h"
 
 #include <cmath>
