@@ -92,5 +92,47 @@ TEST_F(Clock, ASnapshotDuringAWaitLeavesTheTimerOnTime) {
   DestroyWindow(w);
 }
 
+// The clock observer hears of every forward step, in an unbroken chain, and
+// sees the screen as it stands over each step.
+TEST_F(Clock, TheObserverSeesEachStepAndTheScreenDuringIt) {
+  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Drain();
+  struct Step {
+    uint64_t from, to;
+    uint32_t pixel;
+  };
+  std::vector<Step> steps;
+  screen->observeClock([&](uint64_t from, uint64_t to) { steps.push_back({from, to, screen->capture().at(10, 10)}); });
+  auto fill = [&](COLORREF colour) {
+    HDC dc = GetDC(w);
+    HBRUSH brush = CreateSolidBrush(colour);
+    RECT all{0, 0, 100, 100};
+    FillRect(dc, &all, brush);
+    DeleteObject(brush);
+    ReleaseDC(w, dc);
+  };
+  const uint64_t start = screen->now();
+  fill(RGB(255, 0, 0));
+  Sleep(30);
+  fill(RGB(0, 255, 0));
+  screen->scheduleSnapshot(start + 50, ::testing::TempDir() + "clock_observer.png");
+  SetTimer(w, 9, 40, nullptr);
+  MSG msg;
+  ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));
+  EXPECT_EQ(msg.message, UINT(WM_TIMER));
+  KillTimer(w, 9);
+  screen->observeClock(nullptr);
+  Sleep(5);
+  ASSERT_EQ(steps.size(), 3u);  // the sleep; the wait, broken at the snapshot
+  const Step expected[] = {{start, start + 30, 0xFF0000}, {start + 30, start + 50, 0x00FF00},
+                           {start + 50, start + 70, 0x00FF00}};
+  for (size_t i = 0; i < steps.size(); ++i) {
+    EXPECT_EQ(steps[i].from, expected[i].from) << i;
+    EXPECT_EQ(steps[i].to, expected[i].to) << i;
+    EXPECT_EQ(steps[i].pixel, expected[i].pixel) << i;
+  }
+  DestroyWindow(w);
+}
+
 }  // namespace
 }  // namespace vorlix::testing

@@ -46,10 +46,17 @@ ScreenPixels VirtualScreen::capture() const {
     RECT on = RectIntersection(RECT{w.info.rect.left, w.info.rect.top, w.info.rect.left + s.width,
                                     w.info.rect.top + s.height},
                                RECT{0, 0, out.width, out.height});
-    for (int y = on.top; y < on.bottom; ++y)
-      for (int x = on.left; x < on.right; ++x)
-        out.rgb[size_t(y) * size_t(out.width) + size_t(x)] =
-            PixelToRgb(s, x - w.info.rect.left, y - w.info.rect.top, palette);
+    for (int y = on.top; y < on.bottom; ++y) {
+      uint32_t* to = &out.rgb[size_t(y) * size_t(out.width)];
+      // 32-bit rows, the common screen, a word at a time: videos capture every frame.
+      if (s.bitsPerPixel == 32) {
+        const uint8_t* from = s.row(y - w.info.rect.top) + 4 * (on.left - w.info.rect.left);
+        for (int x = on.left; x < on.right; ++x, from += 4)
+          to[x] = uint32_t(from[2]) << 16 | uint32_t(from[1]) << 8 | from[0];
+        continue;
+      }
+      for (int x = on.left; x < on.right; ++x) to[x] = PixelToRgb(s, x - w.info.rect.left, y - w.info.rect.top, palette);
+    }
   }
   return out;
 }

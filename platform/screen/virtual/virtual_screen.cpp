@@ -155,12 +155,12 @@ WaitResult VirtualScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vecto
   while (!scheduled_.empty()) {
     uint64_t next = scheduled_.begin()->first;
     if (timeoutMs > 0 && next > deadline) break;
-    clock_ = std::max(clock_, next);
+    advanceClock(lock, next);
     collectDue(events);
     if (events.size() > before) return WaitResult::input;
   }
   if (timeoutMs > 0) {
-    clock_ = std::max(clock_, deadline);
+    advanceClock(lock, deadline);
     return WaitResult::timeout;
   }
   if (!wakeable) return WaitResult::idle;
@@ -188,15 +188,34 @@ void VirtualScreen::sleep(uint32_t ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
     return;
   }
-  std::lock_guard<std::mutex> lock(mutex_);
+  std::unique_lock<std::mutex> lock(mutex_);
   // Snapshots due while asleep are taken at their time; input waits for the next look.
-  uint64_t target = clock_ + ms;
+  const uint64_t target = clock_ + ms;
   while (!scheduled_.empty() && scheduled_.begin()->first <= target && scheduled_.begin()->second.snapshot) {
-    clock_ = std::max(clock_, scheduled_.begin()->first);
+    advanceClock(lock, scheduled_.begin()->first);
     std::vector<InputEvent> none;
     collectDue(none);
   }
-  clock_ = target;
+  advanceClock(lock, target);
+}
+
+void VirtualScreen::observeClock(ClockObserver observer) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  clockObserver_ = std::move(observer);
+}
+
+// The observer is called unlocked, so that it can read the screen; only the
+// windows' thread moves the clock, so it cannot move under the observer.
+void VirtualScreen::advanceClock(std::unique_lock<std::mutex>& lock, uint64_t to) {
+  if (to <= clock_) return;
+  if (clockObserver_) {
+    ClockObserver observer = clockObserver_;
+    const uint64_t from = clock_;
+    lock.unlock();
+    observer(from, to);
+    lock.lock();
+  }
+  clock_ = to;
 }
 
 void VirtualScreen::setCursorVisible(bool visible) {

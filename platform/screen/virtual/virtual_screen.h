@@ -8,6 +8,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <string>
@@ -68,6 +69,14 @@ class VirtualScreen : public Screen {
   bool loadScript(const std::string& text, std::string& error);
   // Starts the trace: one line per visible event, and the exit code at exit.
   bool openTrace(const std::string& path);
+  // Called on the windows' thread whenever the clock is about to move
+  // forward, with the time it leaves and the time it moves to: nothing runs
+  // in between, so the screen shows the same from `from` up to `to`. The
+  // screen's lock is not held, so the observer may read the screen
+  // (capture(), titles(), now()); it must not wait for input or sleep.
+  // An empty function stops observing.
+  using ClockObserver = std::function<void(uint64_t from, uint64_t to)>;
+  void observeClock(ClockObserver observer);
 
   // ---- reading it ----
   ScreenPixels capture() const;
@@ -91,6 +100,7 @@ class VirtualScreen : public Screen {
   };
 
   Window* find(ScreenWindowId id);
+  void advanceClock(std::unique_lock<std::mutex>& lock, uint64_t to);
   void collectDue(std::vector<InputEvent>& events);
   void trace(const std::string& line);
   static void TraceExit(int code, void* self);
@@ -101,6 +111,7 @@ class VirtualScreen : public Screen {
   std::condition_variable woken_;
   bool wakePending_ = false;
   uint64_t clock_ = 0;
+  ClockObserver clockObserver_;
   std::multimap<uint64_t, Scheduled> scheduled_;
   std::vector<Window> windows_;  // bottom to top
   std::vector<ShownMessageBox> messageBoxes_;

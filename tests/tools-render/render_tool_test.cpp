@@ -1,0 +1,315 @@
+// vorlix-render on small shows made for each test. The show is also played
+// by the player itself on the virtual screen, whose trace gives its own
+// length and whose snapshots give the screen at each frame's moment; the
+// videos are read back with gst-discoverer-1.0 and gst-launch-1.0.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <regex>
+
+#include "show_fixture.h"
+
+namespace {
+
+// A 16-bit mono sine of `seconds` at 8 kHz, as a WAV file.
+Bytes SineWav(double seconds) {
+  const uint32_t rate = 8000, samples = uint32_t(seconds * rate);
+  PayloadBuilder wav;
+  wav.Raw(std::string("RIFF"));
+  wav.U32(36 + samples * 2);
+  wav.Raw(std::string("WAVEfmt "));
+  wav.U32(16);
+  wav.U32(1 | (1u << 16));
+  wav.U32(rate);
+  wav.U32(rate * 2);
+  wav.U32(2 | (16u << 16));
+  wav.Raw(std::string("data"));
+  wav.U32(samples * 2);
+  for (uint32_t i = 0; i < samples; ++i) {
+    const auto v = uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate)));
+    wav.bytes.push_back(uint8_t(v));
+    wav.bytes.push_back(uint8_t(v >> 8));
+  }
+  return wav.bytes;
+}
+
+constexpr uint32_t kFade = 0x1, kWipeFromLeft = 0x8, kBlindsV = 0x80000, kBoxOut = 0x200000;
+
+// Five pictures of their own colours, captions, four effects, music.
+ShowSpec MusicShow(double musicSeconds) {
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE | SHOW_FRAME_MODE | SHOW_TRANSITIONS | SHOW_CAPTION;
+  spec.delay = 0.5f;
+  spec.effectMask = kFade | kWipeFromLeft | kBlindsV | kBoxOut;
+  spec.caption.height = -14;
+  spec.pictures = NumberedPictures(5, 200, 150);
+  spec.musicName = "tone.wav";
+  spec.music = SineWav(musicSeconds);
+  return spec;
+}
+
+struct ShowLength {
+  uint64_t firstPicture = 0;
+  uint64_t end = 0;
+  uint64_t ms() const { return end - firstPicture; }
+};
+
+// From the player's own trace: the first picture's title to the exit.
+ShowLength LengthFromTrace(const ShowRun& run) {
+  ShowLength length;
+  const std::vector<std::string> titles = run.titles();
+  if (!titles.empty()) length.firstPicture = std::stoull(titles[0]);
+  for (const TraceLine& line : run.trace)
+    if (line.event.rfind("exit", 0) == 0) length.end = line.time;
+  return length;
+}
+
+class RenderTool : public ::testing::Test {
+ protected:
+  ShowFixture shows;
+  ScratchDir out;
+
+  RunResult Render(const std::string& show, const std::string& video, const std::string& options,
+                   const std::string& environment = "") {
+    return RunCommand(environment + " timeout 120 " + Quote(VORLIX_RENDER) + " -q " + Quote(show) + " -o " + Quote(video) + " " +
+                      options);
+  }
+};
+
+// ---- the videos as players see them ----
+
+struct Discovered {
+  double seconds = -1;
+  int width = 0, height = 0;
+  std::string frameRate, video, audio;
+};
+
+Discovered Discover(const std::string& path) {
+  const RunResult run = RunCommand("timeout 60 gst-discoverer-1.0 " + Quote(path));
+  Discovered d;
+  std::smatch m;
+  const std::string& text = run.out;
+  if (std::regex_search(text, m, std::regex(R"(Duration: (\d+):(\d+):([\d.]+))")))
+    d.seconds = std::stod(m[1]) * 3600 + std::stod(m[2]) * 60 + std::stod(m[3]);
+  if (std::regex_search(text, m, std::regex(R"(Width: (\d+))"))) d.width = std::stoi(m[1]);
+  if (std::regex_search(text, m, std::regex(R"(Height: (\d+))"))) d.height = std::stoi(m[1]);
+  if (std::regex_search(text, m, std::regex(R"(Frame rate: (\S+))"))) d.frameRate = m[1];
+  if (std::regex_search(text, m, std::regex(R"(video #\d+: ([^\n]+))"))) d.video = m[1];
+  if (std::regex_search(text, m, std::regex(R"(audio #\d+: ([^\n]+))"))) d.audio = m[1];
+  return d;
+}
+
+TEST_F(RenderTool, Mp4AndWebmHaveTheScreenSizeRateAndTheShowsLengthWithSound) {
+  // Music three times as long as the show: it must be cut to the video.
+  const std::string show = shows.Make(MusicShow(20.0));
+  const ShowRun played = shows.Play(show, "", "virtual:320x240x32");
+  const ShowLength length = LengthFromTrace(played);
+  ASSERT_GT(length.ms(), 5 * 500u);
+  struct Case {
+    const char* file;
+    const char* options;
+    int fps;
+    const char* video;
+    const char* audio;
+  } cases[] = {{"show.mp4", "--size 320x240 --fps 25 --quality draft", 25, "H.264", "AAC"},
+               {"show.webm", "--size 320x240 --fps 12 --quality draft", 12, "VP9", "Opus"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const std::string video = out / c.file;
+    const RunResult run = Render(show, video, c.options);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const Discovered d = Discover(video);
+    EXPECT_EQ(d.width, 320);
+    EXPECT_EQ(d.height, 240);
+    EXPECT_EQ(d.frameRate, std::to_string(c.fps) + "/1");
+    EXPECT_NE(d.video.find(c.video), std::string::npos) << d.video;
+    EXPECT_NE(d.audio.find(c.audio), std::string::npos) << d.audio;
+    EXPECT_NEAR(d.seconds, double(length.ms()) / 1000.0, 1.0 / c.fps);
+  }
+  EXPECT_EQ(ListFolder(out.path()), (std::vector<std::string>{"show.mp4", "show.webm"}));
+}
+
+// ---- the lossless video against the player's own screen ----
+
+struct Decoded {
+  std::vector<uint8_t> rgb;    // frames one after another, 3 bytes a pixel
+  std::vector<int16_t> sound;  // interleaved stereo at 48 kHz
+};
+
+Decoded DecodeLossless(const std::string& video, const ScratchDir& dir) {
+  const std::string frames = dir / "frames.rgb", sound = dir / "sound.raw";
+  RunCommand("timeout 60 gst-launch-1.0 -q filesrc location=" + Quote(video) +
+             " ! matroskademux name=d d.video_0 ! queue ! avdec_ffv1 ! videoconvert ! video/x-raw,format=RGB ! filesink "
+             "location=" + Quote(frames) +
+             " d.audio_0 ! queue ! flacparse ! flacdec ! audioconvert ! audio/x-raw,format=S16LE,channels=2,rate=48000 ! filesink "
+             "location=" + Quote(sound));
+  Decoded d;
+  d.rgb = ReadBytes(frames);
+  const Bytes raw = ReadBytes(sound);
+  d.sound.resize(raw.size() / 2);
+  if (!raw.empty()) memcpy(d.sound.data(), raw.data(), d.sound.size() * 2);
+  return d;
+}
+
+// Snapshots every 100 ms + 1, which at 10 frames a second is where frame k
+// shows the screen (through the millisecond starting at 100·k), and an
+// Escape once `untilMs` is reached, for shows that would go on.
+std::string SnapshotScript(const ScratchDir& dir, uint64_t untilMs) {
+  std::string script;
+  for (uint64_t t = 0; t < untilMs; t += 100) script += SnapshotAt(t + 1, dir / Numbered("at", int(t)) + ".png");
+  return script + std::to_string(untilMs + 50) + " key Escape\n";
+}
+
+// Compares every frame with the snapshot at its moment; returns the frame count.
+size_t ExpectFramesAreSnapshots(const Decoded& video, const ScratchDir& dir, int width, int height) {
+  const size_t frameBytes = size_t(width) * height * 3;
+  const size_t frames = video.rgb.size() / frameBytes;
+  EXPECT_EQ(video.rgb.size() % frameBytes, 0u);
+  for (size_t k = 0; k < frames; ++k) {
+    Image snapshot;
+    if (!ReadPng(dir / Numbered("at", int(k * 100)) + ".png", snapshot)) {
+      ADD_FAILURE() << "no snapshot for frame " << k;
+      break;
+    }
+    size_t differ = 0;
+    for (size_t i = 0; i < frameBytes; ++i) differ += video.rgb[k * frameBytes + i] != snapshot.rgb[i];
+    if (differ != 0) {
+      ADD_FAILURE() << "frame " << k << ": " << differ << " bytes differ from the snapshot";
+      break;
+    }
+  }
+  return frames;
+}
+
+TEST_F(RenderTool, LosslessFramesAreTheScreenAndTheMusicIsPaddedWithSilence) {
+  // Music of 0.3 s in a show of several seconds: silence after it.
+  const std::string show = shows.Make(MusicShow(0.3));
+  ScratchDir snaps;
+  const ShowRun played = shows.Play(show, SnapshotScript(snaps, 12000), "virtual:320x240x32");
+  const ShowLength length = LengthFromTrace(played);
+  ASSERT_EQ(length.firstPicture, 0u);
+  const std::string video = out / "show.mkv";
+  const RunResult run = Render(show, video, "--size 320x240 --fps 10");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ScratchDir decodedDir;
+  const Decoded decoded = DecodeLossless(video, decodedDir);
+  const size_t frames = ExpectFramesAreSnapshots(decoded, snaps, 320, 240);
+  ASSERT_EQ(frames, (length.ms() * 10 + 999) / 1000);
+  // The sound: as many samples as the frames last, the music, then silence.
+  ASSERT_EQ(decoded.sound.size(), frames * 4800 * 2);
+  double early = 0;
+  for (size_t i = 0; i < 48000 * 2 / 5; ++i) early += std::abs(decoded.sound[i]);
+  EXPECT_GT(early / (48000 * 2 / 5), 1000.0);
+  size_t loudAfter = 0;
+  for (size_t i = 48000 * 2 * 4 / 10; i < decoded.sound.size(); ++i) loudAfter += decoded.sound[i] != 0;
+  EXPECT_EQ(loudAfter, 0u);
+}
+
+// A looping shuffled show runs once through, in its first order; a show
+// that waits for keys runs by itself with --delay, as its auto-advancing
+// twin with that delay plays. Neither has music: the sound is silence.
+TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
+  ShowSpec looping;
+  looping.flags |= SHOW_AUTO_ADVANCE | SHOW_LOOP | SHOW_SHUFFLE | SHOW_FRAME_MODE | SHOW_TRANSITIONS;
+  looping.delay = 0.3f;
+  looping.effectMask = kWipeFromLeft | kBoxOut;
+  looping.pictures = NumberedPictures(5, 100, 80);
+  ShowSpec waiting = looping;
+  waiting.flags &= ~uint32_t(SHOW_AUTO_ADVANCE | SHOW_LOOP | SHOW_SHUFFLE);
+  waiting.delay = 5.0f;
+  ShowSpec twin = waiting;
+  twin.flags |= SHOW_AUTO_ADVANCE;
+  twin.delay = 0.4f;
+  struct Case {
+    const char* name;
+    ShowSpec rendered, played;
+    const char* options;
+  } cases[] = {{"looping", looping, looping, ""}, {"waiting", waiting, twin, "--delay 400"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string rendered = shows.Make(c.rendered, std::string(c.name) + "-rendered");
+    const std::string played = shows.Make(c.played, std::string(c.name) + "-played");
+    ScratchDir snaps;
+    const ShowRun run = shows.Play(played, SnapshotScript(snaps, 9000), "virtual:160x120x32");
+    const std::vector<std::string> titles = run.titles();
+    ASSERT_GE(titles.size(), 5u);
+    // Once through: up to the moment the fifth picture's delay runs out.
+    const uint64_t end = std::stoull(titles[4]) + uint64_t(std::lround(c.played.delay * 1000));
+    const std::string video = out / (std::string(c.name) + ".mkv");
+    const RunResult render = Render(rendered, video, "--size 160x120 --fps 10 " + std::string(c.options));
+    ASSERT_EQ(render.exitCode, 0) << render.err;
+    ScratchDir decodedDir;
+    const Decoded decoded = DecodeLossless(video, decodedDir);
+    const size_t frames = ExpectFramesAreSnapshots(decoded, snaps, 160, 120);
+    EXPECT_EQ(frames, (end * 10 + 999) / 1000);
+    // Without music, a silent track as long as the frames.
+    EXPECT_EQ(decoded.sound.size(), frames * 4800 * 2);
+    EXPECT_EQ(std::count(decoded.sound.begin(), decoded.sound.end(), int16_t(0)), ptrdiff_t(decoded.sound.size()));
+  }
+}
+
+// Music the machine cannot decode: the show is rendered, with a warning and
+// a silent track, as the player plays such a show without sound.
+TEST_F(RenderTool, MusicThatCannotBeDecodedLeavesASilentTrackAndAWarning) {
+  ShowSpec spec = MusicShow(1.0);
+  spec.music = Bytes(4000, 0x5A);
+  const std::string video = out / "show.mkv";
+  const RunResult run = Render(shows.Make(spec), video, "--size 64x48 --fps 5");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("the music cannot be decoded"), std::string::npos) << run.err;
+  ScratchDir decodedDir;
+  const Decoded decoded = DecodeLossless(video, decodedDir);
+  const size_t frames = decoded.rgb.size() / (64 * 48 * 3);
+  ASSERT_GT(frames, 0u);
+  EXPECT_EQ(decoded.sound.size(), frames * 9600 * 2);
+  EXPECT_EQ(std::count(decoded.sound.begin(), decoded.sound.end(), int16_t(0)), ptrdiff_t(decoded.sound.size()));
+}
+
+// ---- what cannot be rendered ----
+
+TEST_F(RenderTool, FailuresSayWhyAndLeaveTheOutputAlone) {
+  const std::string show = shows.Make(MusicShow(1.0));
+  ShowSpec empty;
+  const std::string emptyShow = shows.Make(empty, "empty");
+  const std::string notShow = out / "notes.txt";
+  WriteBytes(notShow, Bytes(5000, 'x'));
+  // Plugins without the H.264 encoder, in a registry of their own.
+  ScratchDir plugins, registry;
+  for (const auto& entry : std::filesystem::directory_iterator(VORLIX_GST_PLUGINS_DIR))
+    if (entry.path().filename() != "libgstx264.so")
+      std::filesystem::create_symlink(entry.path(), std::filesystem::path(plugins.path()) / entry.path().filename());
+  const std::string noX264 = "GST_PLUGIN_PATH= GST_PLUGIN_SYSTEM_PATH_1_0=" + Quote(plugins.path()) +
+                             " GST_REGISTRY_1_0=" + Quote(registry / "registry.bin");
+  const std::string old = out / "old.mp4";
+  struct Case {
+    const char* name;
+    std::string show, output, options, environment;
+    int exitCode;
+    const char* message;
+  } cases[] = {
+      {"missing show", out / "nothing", old, "", "", 1, "No such file or directory"},
+      {"not a show", notShow, old, "", "", 1, "not a show that can be read"},
+      {"no pictures", emptyShow, old, "", "", 1, "holds no pictures"},
+      {"missing encoder", show, old, "--size 64x48", noX264, 1, "install the Debian package gstreamer1.0-plugins-ugly"},
+      {"folder missing", show, out / "no/such/folder/v.mp4", "--size 64x48", "", 1, "cannot create a file in"},
+      {"output is a folder", show, out.path(), "--size 64x48", "", 1, "is a folder"},
+      {"odd size for H.264", show, old, "--size 65x48", "", 2, "even width and height"},
+      {"rate out of range", show, old, "--fps 0", "", 2, "--fps 0"},
+      {"too small", show, old, "--size 8x8", "", 2, "--size 8x8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteBytes(old, Bytes{'o', 'l', 'd'});
+    const RunResult run = Render(c.show, c.output, c.options, c.environment);
+    EXPECT_EQ(run.exitCode, c.exitCode) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(old), (Bytes{'o', 'l', 'd'}));
+    EXPECT_EQ(ListFolder(out.path()), (std::vector<std::string>{"notes.txt", "old.mp4"}));
+  }
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// vorlix-render: plays a show on a virtual screen with the player's own
+// code and writes what the screen shows, frame by frame, with the show's
+// music, as a video file. Exit status: 0 done, 1 failed, 2 usage error.
+//
+// The player's thread captures; GStreamer converts, encodes and muxes on
+// threads of its own. A failure of the encoder while the show plays ends
+// the process at once: the show cannot be stopped halfway through a
+// picture change from outside, and nothing of it needs keeping.
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <thread>
+#include <unistd.h>
+
+#include "frame_clock.h"
+#include "music_decoder.h"
+#include "output_file.h"
+#include "render_options.h"
+#include "render_progress.h"
+#include "show_input.h"
+#include "show_recorder.h"
+#include "video_encoder.h"
+
+#ifndef VORLIX_VERSION
+#define VORLIX_VERSION "0"
+#endif
+
+namespace {
+
+// A video longer than this is a mistake (a delay of days), not a show.
+constexpr uint64_t kLongestShowMs = 24ull * 3600 * 1000;
+// About how long a picture change with a transition lasts, until one is seen.
+constexpr uint64_t kTransitionGuessMs = 1000;
+
+void Error(const std::string& message) { fprintf(stderr, "vorlix-render: %s\n", message.c_str()); }
+
+// The auto-advance delay as the player arms its timer.
+uint64_t DelayMs(float delay) {
+  const float ms = delay * 1000.0f;
+  if (!(ms > 0.0f)) return 0;
+  return ms >= 2147483648.0f ? 2147483647u : uint64_t(ms);
+}
+
+// The expected length of the show: every picture stays `delay`, and every
+// change but the first takes `change` more.
+struct LengthEstimate {
+  int pictures;
+  uint64_t delayMs;
+  uint64_t changeMs;
+  uint64_t knownMs = 0;  // when the latest picture came
+  int shown = 0;
+
+  uint64_t TotalMs() const {
+    const uint64_t left = uint64_t(pictures - std::min(shown, pictures));
+    return (shown == 0 ? 0 : knownMs) + delayMs + left * (changeMs + delayMs) - (shown == 0 ? changeMs : 0);
+  }
+  void Saw(int count, uint64_t atMs) {
+    shown = count, knownMs = atMs;
+    if (count >= 2) changeMs = (atMs - std::min(atMs, uint64_t(count - 1) * delayMs)) / uint64_t(count - 1);
+  }
+};
+
+struct Render {
+  const RenderOptions& options;
+  VideoEncoder* encoder = nullptr;
+  MusicDecoder* music = nullptr;
+  RenderProgress progress;
+  LengthEstimate estimate;
+  std::vector<int16_t> sound;
+
+  Render(const RenderOptions& o, LengthEstimate e) : options(o), progress(!o.quiet), estimate(e) {}
+
+  [[noreturn]] void Abandon(const std::string& message) {
+    progress.Finish();
+    Error(options.output + ": " + message);
+    OutputDiscard();
+    _exit(1);
+  }
+
+  void Frame(uint64_t index, const ScreenFrame& frame) {
+    if (!EncoderPushFrame(encoder, index, frame)) Abandon("encoding failed: " + EncoderError(encoder));
+    const uint64_t from = AudioSamplesBefore(index, uint32_t(options.fps));
+    MusicDecoderTake(music, AudioSamplesBefore(index + 1, uint32_t(options.fps)) - from, &sound);
+    if (!EncoderPushAudio(encoder, sound.data(), sound.size() / RENDER_AUDIO_CHANNELS))
+      Abandon("encoding failed: " + EncoderError(encoder));
+    progress.Update(index + 1);
+  }
+
+  void Picture(int shown, uint64_t atMs) {
+    estimate.Saw(shown, atMs);
+    progress.SetTotal(FramesForLength(estimate.TotalMs(), uint32_t(options.fps)));
+  }
+};
+
+int Run(const RenderOptions& options) {
+  std::string error;
+  EncoderPlan plan;
+  const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  if (!StartGstreamer(&error) || !PlanEncoder(options.format, options.quality, {options.width, options.height, options.fps}, threads, &plan,
+                                                &error)) {
+    Error(error);
+    return 1;
+  }
+  ShowInput input;
+  if (!ReadShowInput(options.show, &input, &error)) {
+    Error(error);
+    return 1;
+  }
+  SlideShow* show = input.show;
+  PrepareShowForRecording(show, options.delayMs);
+  const bool transitions = (show->flags & SHOW_TRANSITIONS) && show->effectMask != 0;
+  LengthEstimate estimate{show->entryCount, DelayMs(show->delay), transitions ? kTransitionGuessMs : 0};
+  if (estimate.TotalMs() > kLongestShowMs) {
+    Error(options.show + ": the video would last about " + std::to_string(estimate.TotalMs() / 3600000) +
+          " hours; give a shorter --delay");
+    ReleaseShowInput(&input);
+    return 1;
+  }
+  std::string temporary;
+  if (!OutputBegin(options.output, &temporary, &error)) {
+    Error(error);
+    ReleaseShowInput(&input);
+    return 1;
+  }
+  Render render(options, estimate);
+  if (!input.music.empty()) {
+    render.music = MusicDecoderStart(input.music, &error);
+    if (!render.music) Error("warning: " + options.show + ": " + error + "; the video's sound is silence");
+  }
+  EncoderSettings settings{temporary, OutputSideFile(), options.width, options.height, uint32_t(options.fps), plan, threads};
+  render.encoder = EncoderStart(settings, &error);
+  if (!render.encoder) {
+    Error(options.output + ": " + error);
+    OutputDiscard();
+    MusicDecoderRelease(render.music);
+    ReleaseShowInput(&input);
+    return 1;
+  }
+  render.progress.SetTotal(FramesForLength(estimate.TotalMs(), uint32_t(options.fps)));
+  const auto started = std::chrono::steady_clock::now();
+  RecordHooks hooks;
+  hooks.frame = [&render](uint64_t index, const ScreenFrame& frame) { render.Frame(index, frame); };
+  hooks.picture = [&render](int shown, uint64_t atMs) { render.Picture(shown, atMs); };
+  RecordSettings record{options.width, options.height, uint32_t(options.fps), options.delayMs};
+  const RecordResult result = RecordShow(show, record, hooks);  // the show's record is the player's now
+  if (!result.pictureShown || result.frames == 0) render.Abandon("no picture of the show could be shown");
+  const bool finished = EncoderFinish(render.encoder, &error);
+  render.progress.Finish();
+  const std::string musicError = MusicDecoderError(render.music);
+  MusicDecoderRelease(render.music);
+  EncoderRelease(render.encoder);
+  if (!finished) {
+    Error(options.output + ": encoding failed: " + error);
+    OutputDiscard();
+    return 1;
+  }
+  if (!musicError.empty()) Error("warning: " + options.show + ": the music ended early: " + musicError);
+  if (!OutputCommit(options.output, &error)) {
+    Error(error);
+    return 1;
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+  if (!options.quiet)
+    fprintf(stderr, "vorlix-render: %s: %llu frames (%.2f s of show, %d pictures) at %dx%d, %d fps, %s, in %.1f s: "
+                    "%.2f times real time\n",
+            options.output.c_str(), static_cast<unsigned long long>(result.frames), double(result.lengthMs) / 1000.0,
+            result.pictures, options.width, options.height, options.fps, VideoFormatName(options.format), seconds,
+            double(result.lengthMs) / 1000.0 / std::max(seconds, 1e-3));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  RenderOptions options;
+  std::string error;
+  if (!ParseRenderOptions(argc, argv, &options, &error)) {
+    fprintf(stderr, "vorlix-render: %s\nTry 'vorlix-render --help'.\n", error.c_str());
+    return 2;
+  }
+  if (options.mode == RenderMode::Help) {
+    fputs(RENDER_USAGE, stdout);
+    return 0;
+  }
+  if (options.mode == RenderMode::Version) {
+    printf("vorlix-render %s\n", VORLIX_VERSION);
+    return 0;
+  }
+  const int status = Run(options);
+  StopGstreamer();
+  return status;
+}

@@ -1,0 +1,114 @@
+// The player runs in this process, on its main thread, as its own entry
+// point runs it: dither tables, slideshow window, message loop. The virtual
+// screen reports every forward step of its clock; the screen cannot change
+// during such a step, so each frame whose moment falls inside it is the
+// screen as it stands then, captured once however many frames share it.
+//
+// The first picture is on screen once the slideshow window's title is no
+// longer the one it was created with: the player sets the entry's name after
+// each change. The show has ended once its window is gone.
+#include "show_recorder.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "display/cube_palette.h"
+#include "frame_clock.h"
+#include "payload_reader.h"
+#include "screen/virtual/virtual_screen.h"
+#include "slide_window.h"
+#include "windows.h"
+
+namespace {
+
+struct Recorder {
+  vorlix::VirtualScreen* screen;
+  RecordSettings settings;
+  const RecordHooks* hooks;
+  RecordResult result;
+  uint64_t origin = 0;
+  uint64_t end = 0;
+  bool ended = false;
+  std::string lastTitle = SLIDE_TITLE;
+
+  // The state at `from`: a new title is a finished picture change.
+  void NoticeTitle(uint64_t from) {
+    std::vector<std::string> titles = screen->titles();
+    if (titles.empty()) {
+      if (result.pictureShown) ended = true, end = from;
+      return;
+    }
+    if (titles.back() == lastTitle) return;
+    lastTitle = titles.back();
+    if (!result.pictureShown) {
+      result.pictureShown = true;
+      origin = from;
+    }
+    ++result.pictures;
+    if (hooks->picture) hooks->picture(result.pictures, from - origin);
+  }
+
+  void OnClock(uint64_t from, uint64_t to) {
+    if (ended) return;
+    NoticeTitle(from);
+    if (!result.pictureShown || ended) return;
+    ScreenFrame frame;
+    for (;;) {
+      const uint64_t moment = origin + FrameOffsetMs(result.frames, settings.fps);
+      if (moment >= to) break;
+      if (!frame) frame = std::make_shared<const std::vector<uint32_t>>(std::move(screen->capture().rgb));
+      hooks->frame(result.frames, frame);
+      ++result.frames;
+    }
+  }
+};
+
+void RunMessageLoop() {
+  MSG message{};
+  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+    TranslateMessage(&message);
+    DispatchMessageA(&message);
+  }
+}
+
+}  // namespace
+
+float DelayForMilliseconds(int ms) {
+  if (ms <= 0) return 0.0f;
+  float delay = float(ms) / 1000.0f;
+  while (int64_t(delay * 1000.0f) < ms) delay = std::nextafter(delay, 1e9f);
+  while (int64_t(delay * 1000.0f) > ms) delay = std::nextafter(delay, 0.0f);
+  return delay;
+}
+
+void PrepareShowForRecording(SlideShow* show, int delayMs) {
+  show->flags |= SHOW_AUTO_ADVANCE;
+  show->flags &= ~uint32_t(SHOW_LOOP);
+  if (delayMs >= 0) show->delay = DelayForMilliseconds(delayMs);
+}
+
+RecordResult RecordShow(SlideShow* show, const RecordSettings& settings, const RecordHooks& hooks) {
+  vorlix::VirtualScreen& screen = vorlix::UseVirtualScreen(settings.width, settings.height, 32);
+  Recorder recorder{&screen, settings, &hooks, {}};
+  screen.observeClock([&recorder](uint64_t from, uint64_t to) { recorder.OnClock(from, to); });
+  FILE* file = show->file;
+  if (DitherInit(6, 6, 6)) {
+    slideInstance = GetModuleHandleA(nullptr);
+    // The window takes the record; a failed start has released it.
+    HWND window = SlideCreate(show);
+    if (window) {
+      ShowWindow(window, SW_SHOWDEFAULT);
+      RunMessageLoop();
+    }
+    DitherFree();
+  } else {
+    PayloadRelease(show);
+    free(show);
+  }
+  screen.observeClock(nullptr);
+  if (file) fclose(file);
+  RecordResult result = recorder.result;
+  if (result.pictureShown) result.lengthMs = (recorder.ended ? recorder.end : screen.now()) - recorder.origin;
+  return result;
+}
