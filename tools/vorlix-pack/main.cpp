@@ -2,6 +2,7 @@
 // and looks into them. Exit status: 0 success, 1 failure, 2 usage error.
 #include <cstdio>
 
+#include "effect_help.h"
 #include "pack_options.h"
 #include "pack_show.h"
 #include "show_info.h"
@@ -20,8 +21,9 @@ int main(int argc, char** argv) {
   switch (options.mode) {
     case PackMode::Help: fputs(PACK_USAGE, stdout); return 0;
     case PackMode::Version: printf("vorlix-pack %s\n", VORLIX_VERSION); return 0;
-    case PackMode::Info: return ShowInfo(options.inputs[0], options.json);
-    case PackMode::Extract: return ShowExtract(options.inputs[0], options.extractDir);
+    case PackMode::EffectsHelp: PrintEffectHelp(); return 0;
+    case PackMode::Info: return ShowInfo(options.inputs[0], options.json, options.infoCheck);
+    case PackMode::Extract: return ShowExtract(options.inputs[0], options.extractDir, options.force);
     case PackMode::Pack: break;
   }
   return PackShow(options);
