@@ -79,7 +79,9 @@ TEST_F(PackTool, AFolderPacksInNaturalOrderWithTheExampleHeader) {
   EXPECT_EQ(s.show.captionStyle.backgroundColour, 0u);
   EXPECT_EQ(s.show.captionStyle.transparent, 1);
   EXPECT_EQ(s.show.captionStyle.position, 0);
-  EXPECT_EQ(s.captions, (std::vector<std::string>{"pics/img1", "pics/img2", "pics/img10"}));
+  EXPECT_EQ(s.captions, (std::vector<std::string>{"img1", "img2", "img10"}));
+  EXPECT_NE(run.err.find("show: 3 pictures packed (0 rotated, 0 converted, 0 reduced, 0 skipped)"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(PackTool, EveryOptionLandsInItsHeaderField) {
@@ -159,7 +161,7 @@ TEST_F(PackTool, RefusalsNameTheCauseAndLeaveNoFile) {
     std::string arguments;
     std::string message;
   } cases[] = {
-      {"not a JPEG", In("pics/notes.txt"), "notes.txt: not a JPEG file"},
+      {"not a picture", In("pics/notes.txt"), "notes.txt: no picture loader takes it"},
       {"missing input", In("nothing.jpg"), "nothing.jpg: No such file"},
       {"name longer than its field", In("pics/" + longName.substr(0, 250) + ".jpg"), "longer than the 259"},
       {"font face too long", "--font " + std::string(70, 'f') + " " + In("pics/img2.jpg"), "font face is longer"},
@@ -190,6 +192,15 @@ TEST_F(PackTool, UsageErrorsExitWithTwo) {
       "-o show --effects fade,sparkle pics",
       "-o show --position somewhere pics",
       "-o show --gamma 0 pics",
+      "-o show --position 9 pics",
+      "-o show --position -1 pics",
+      "-o show --effects 0x1000000 pics",
+      "-o show --caption '{bogus}' pics",
+      "-o show --caption '{stem' pics",
+      "-o show --quality 0 pics",
+      "-o show --max-size 1920 pics",
+      "-o show --sort size pics",
+      "-o show --target mac pics",
       "--info",
       "--info a b",
       "-o",
@@ -219,7 +230,19 @@ TEST_F(PackTool, ExtractGivesBackThePicturesTheMusicAndTheCaptions) {
   EXPECT_EQ(ReadBytes(dir_ / "out/tune.ogg"), song);
   Bytes captions = ReadBytes(dir_ / "out/captions.txt");
   EXPECT_EQ(std::string(captions.begin(), captions.end()), "img1.JPG\timg1\nimg2.jpg\timg2\nimg10.jpg\timg10\n");
-  EXPECT_EQ(RunCommand(Pack("--extract " + In("out") + " " + In("show"))).exitCode, 1) << "never replaces files";
+  // A second extraction finds every name taken: it lists them and writes nothing, unless forced.
+  WriteBytes(dir_ / "out/img2.jpg", Bytes{'x'});
+  fs::remove(dir_ / "out/img10.jpg");
+  RunResult again = RunCommand(Pack("--extract " + In("out") + " " + In("show")));
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("out/img2.jpg: exists"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("out/captions.txt: exists"), std::string::npos) << again.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out/img10.jpg")) << "nothing is written when any name is taken";
+  EXPECT_EQ(ReadBytes(dir_ / "out/img2.jpg"), Bytes{'x'});
+  RunResult forced = RunCommand(Pack("--extract " + In("out") + " --force " + In("show")));
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(ReadBytes(dir_ / "out/img2.jpg"), ReadBytes(dir_ / "pics/img2.jpg"));
+  EXPECT_EQ(ReadBytes(dir_ / "out/img10.jpg"), ReadBytes(dir_ / "pics/img10.jpg"));
 }
 
 TEST_F(PackTool, AShowAsThePlayerCarriesOnlyTheNewPayload) {
@@ -230,7 +253,7 @@ TEST_F(PackTool, AShowAsThePlayerCarriesOnlyTheNewPayload) {
   ASSERT_EQ(s.result, PAYLOAD_OK);
   EXPECT_EQ(s.show.entryCount, 1);
   EXPECT_EQ(fs::file_size(dir_ / "second"), fs::file_size(VORLIX_PLAYER) + 134 + 4 + 264 + 4 +
-                                                 (dir_ / "pics/img2").size() + 1 + fs::file_size(dir_ / "pics/img2.jpg"));
+                                                 std::string("img2").size() + 1 + fs::file_size(dir_ / "pics/img2.jpg"));
 }
 
 // A show written byte by byte by another writer: an arbitrary stub, the
@@ -277,6 +300,12 @@ TEST_F(PackTool, InfoDescribesAShowFromAnotherWriter) {
   }
   RunResult json = RunCommand(Pack("--info --json " + In("foreign")));
   ASSERT_EQ(json.exitCode, 0);
+  for (const std::string& expected :
+       {std::string("\"backgroundColour\": \"#000000\""), std::string("\"effectNames\": [\"fade\", \"slide-from-top\"]"),
+        std::string("\"flagNames\": [\"auto-advance\", \"center-window\", \"popup\", \"music\", \"transitions\"]"),
+        std::string("\"textColour\": \"#000000\"")}) {
+    EXPECT_NE(json.out.find(expected), std::string::npos) << expected << "\n" << json.out;
+  }
   EXPECT_NE(json.out.find("\"name\": \"C:\\\\Pictures\\\\a.jpg\", \"recordOffset\": " + std::to_string(first) +
                           ", \"caption\": \"ay\", \"jpegSize\": " + std::to_string(jpeg.size()) +
                           ", \"width\": 33, \"height\": 17}"),

@@ -103,7 +103,8 @@ std::string BaseName(const std::string& path) {
 
 std::string Megabytes(uint64_t bytes) {
   char text[32];
-  snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  if (bytes < 1000000) snprintf(text, sizeof text, "%.0f KB", static_cast<double>(bytes) / 1e3);
+  else snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
   return text;
 }
 
