@@ -134,6 +134,13 @@ TEST_F(PackTool, TextsAreStoredAsWindows1252) {
   EXPECT_EQ(s.captions, (std::vector<std::string>{"caf\xE9", "snow?"}));
   RunResult info = RunCommand(Pack("--info " + In("show")));
   EXPECT_NE(info.out.find("caf\xC3\xA9.jpg"), std::string::npos) << info.out;
+  // The player's window title is the stored Windows-1252 name; the trace writes it as UTF-8.
+  RunResult play = RunCommand("cd " + Quote(dir_.path()) + " && echo '100 key Escape' > script && "
+                              "VORLIX_SCREEN=virtual:320x240x24 VORLIX_SCRIPT=script VORLIX_TRACE=trace timeout 60 ./show");
+  EXPECT_EQ(play.exitCode, 1) << play.err;
+  Bytes trace = ReadBytes(dir_ / "trace");
+  EXPECT_NE(std::string(trace.begin(), trace.end()).find("title \"caf\xC3\xA9.jpg\""), std::string::npos)
+      << std::string(trace.begin(), trace.end());
 }
 
 TEST_F(PackTool, APictureThatWouldNotShowStopsThePackAndWritesNothing) {

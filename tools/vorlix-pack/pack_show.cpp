@@ -108,6 +108,12 @@ std::string Megabytes(uint64_t bytes) {
   return text;
 }
 
+bool HasJpegExtension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
+}
+
 bool IsKeyword(const std::string& caption) { return caption == "path" || caption == "name" || caption == "none"; }
 bool FromFile(const std::string& caption) { return !IsKeyword(caption) && !IsCaptionTemplate(caption); }
 
@@ -501,7 +507,9 @@ int PackShow(const PackOptions& given) {
   FILE* player;
   int64_t playerSize;
   if (!OpenPlayer(playerPath, windows, options.target != PackTarget::Default, &player, &playerSize)) return 1;
-  if (!ConvertStart("vorlix-pack")) {
+  bool converting = options.maxWidth > 0;
+  for (const std::string& path : paths) converting = converting || !HasJpegExtension(path);
+  if (converting && !ConvertStart("vorlix-pack")) {
     Packer::Error("cannot start the picture converter (libvips)");
     fclose(player);
     return 1;

@@ -52,15 +52,26 @@ void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
 
 }  // namespace
 
+// Starting libvips costs a noticeable moment, so a show of JPEG files that
+// need nothing never pays it.
 bool ConvertStart(const char* program) {
-  if (VIPS_INIT(program) != 0) return false;
-  g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), Quiet, nullptr);
-  vips_concurrency_set(1);
-  vips_cache_set_max(0);
-  return true;
+  static std::once_flag once;
+  static bool started = false;
+  std::call_once(once, [&] {
+    if (VIPS_INIT(program) != 0) return;
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), Quiet, nullptr);
+    vips_concurrency_set(1);
+    vips_cache_set_max(0);
+    started = true;
+  });
+  return started;
 }
 
 bool ConvertCanLoad(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (!ConvertStart("vorlix-pack")) {
+    *error = "the picture converter (libvips) cannot start";
+    return false;
+  }
   if (vips_foreign_find_load_buffer(bytes.data(), bytes.size()) != nullptr) return true;
   *error = "no picture loader takes it (" + TakeError("unknown format") + ")";
   return false;
@@ -80,6 +91,10 @@ bool ConvertHeaderSize(const std::vector<uint8_t>& bytes, int* width, int* heigh
 
 bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& request, ConvertResult* result,
                    std::string* error) {
+  if (!ConvertStart("vorlix-pack")) {
+    *error = "the picture converter (libvips) cannot start";
+    return false;
+  }
   Unref source;
   source.image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
   if (source.image == nullptr) {

@@ -28,7 +28,8 @@ struct ConvertResult {
   PictureMeta meta;      // what the source's metadata says
 };
 
-// Starts libvips once per process; false when it cannot.
+// Starts libvips once per process (the conversions do so themselves when
+// needed); false when it cannot.
 bool ConvertStart(const char* program);
 
 // Whether some loader takes these bytes; `error` gives the loader's reason.

@@ -168,17 +168,82 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
   return true;
 }
 
+// The most a JPEG's metadata and frame header take before its first scan, read
+// first: a picture that needs nothing is then decoded straight from its file.
+constexpr size_t HEAD_BYTES = 256 << 10;
+
+// A JPEG that needs no change, judged by its first bytes alone.
+bool NeedsNothing(const PrepareSettings& s, const std::vector<uint8_t>& head, PictureMeta* meta) {
+  if (!IsJpeg(head)) return false;
+  *meta = ReadJpegMeta(head.data(), head.size());
+  if (s.autoRotate && meta->orientation != 1) return false;
+  if (s.maxWidth == 0) return true;
+  tjhandle header = tjInitDecompress();
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
+  bool known = header != nullptr &&
+               tjDecompressHeader3(header, head.data(), head.size(), &width, &height, &subsampling, &colourspace) == 0;
+  if (header != nullptr) tjDestroy(header);
+  return known && width <= s.maxWidth && height <= s.maxHeight;
+}
+
+// Decodes the file itself from its start with the player's loader.
+void CheckFile(Work* work, FILE* file, const std::vector<uint8_t>& head, PreparedPicture* picture) {
+  picture->decodeBytes = JpegDecodeBytes(head.data(), head.size());
+  if (!work->settings.check) {
+    picture->ok = true;
+    return;
+  }
+  uint64_t need = std::min<uint64_t>(picture->decodeBytes + (1 << 20), JPEG_MAX_DECODE_BYTES);
+  rewind(file);
+  work->budget.Acquire(need);
+  Bitmap bitmap{};
+  long warnings = 0;
+  uint16_t result = JpegLoadCounted(file, &bitmap, work->settings.bottomUp ? 1 : 0, JPEG_MAX_DECODE_BYTES, &warnings);
+  if (result == IMG_OK) {
+    picture->width = bitmap.width;
+    picture->height = bitmap.height;
+  }
+  BitmapFree(&bitmap);
+  work->budget.Release(need);
+  if (result == IMG_OK && warnings == 0) {
+    picture->ok = true;
+    return;
+  }
+  // A failure is rare: read it whole and judge it again to name the reason.
+  std::vector<uint8_t> bytes(picture->fileSize);
+  rewind(file);
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), file));
+  Check(work, bytes.data(), bytes.size(), picture);
+}
+
 PreparedPicture PrepareOne(Work* work, const std::string& path) {
   PreparedPicture picture;
-  std::vector<uint8_t> bytes;
   struct stat info;
-  if (!ReadInputFile(path, &bytes, &info, &picture.reason)) {
+  FILE* file = OpenInputFile(path, &info, &picture.reason);
+  if (file == nullptr) {
     picture.reason = picture.reason.substr(picture.reason.find(": ") + 2);
     return picture;
   }
-  picture.fileSize = bytes.size();
+  picture.fileSize = static_cast<uint64_t>(info.st_size);
   picture.modified = info.st_mtime;
   picture.identity = FileIdentity{info.st_dev, info.st_ino};
+  std::vector<uint8_t> bytes(std::min<uint64_t>(picture.fileSize, HEAD_BYTES));
+  bytes.resize(fread(bytes.data(), 1, bytes.size(), file));
+  if (NeedsNothing(work->settings, bytes, &picture.meta)) {
+    picture.packedSize = picture.fileSize;
+    CheckFile(work, file, bytes, &picture);
+    fclose(file);
+    return picture;
+  }
+  size_t head = bytes.size();
+  bytes.resize(picture.fileSize);
+  size_t got = head + fread(bytes.data() + head, 1, bytes.size() - head, file);
+  bool more = getc(file) != EOF;
+  fclose(file);
+  if (got != bytes.size() || more) {
+    picture.reason = "changed while it was read";
+    return picture;
+  }
   if (!Transform(work->settings, bytes, &picture)) return picture;
   const std::vector<uint8_t>& stream = picture.asIs ? bytes : picture.jpeg;
   picture.packedSize = stream.size();
