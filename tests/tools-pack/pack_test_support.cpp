@@ -99,3 +99,13 @@ Bytes WithExif(const Bytes& jpeg, int orientation, const std::string& date, cons
   out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
   return out;
 }
+
+// The HEIC encoder under libvips (x265) keeps a little memory for the life of
+// the process; the tests make HEIC files with it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n";
+}
+#endif

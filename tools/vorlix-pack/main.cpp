@@ -28,3 +28,14 @@ int main(int argc, char** argv) {
   }
   return PackShow(options);
 }
+
+// GStreamer, started for the music's type finding, keeps what GLib and its
+// plugins allocate at load time for the life of the process by design; the
+// leak checker of sanitizer builds would report it at exit.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\n"
+         "leak:libgstreamer-1.0.so\n"
+         "leak:libgobject-2.0.so\n";
+}
+#endif
