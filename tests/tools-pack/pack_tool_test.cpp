@@ -4,6 +4,7 @@
 // from another writer, --extract giving back the very bytes, and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -220,6 +221,44 @@ TEST_F(PackTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunCommand(Pack("--help")).exitCode, 0);
   EXPECT_NE(RunCommand(Pack("--help")).out.find("Usage: vorlix-pack"), std::string::npos);
   EXPECT_EQ(RunCommand(Pack("--version")).out.rfind("vorlix-pack ", 0), 0u);
+}
+
+TEST_F(PackTool, SettingsThatWillHaveNoEffectAreWarnedAbout) {
+  WriteBytes(dir_ / "captions", Bytes{'i', 'm', 'g', '2', '.', 'j', 'p', 'g', '\t', 'T', 'w', 'o', '\n',
+                                      'g', 'o', 'n', 'e', '.', 'j', 'p', 'g', '\t', 'X', '\n'});
+  Bytes noise(4000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + i / 7);
+  WriteBytes(dir_ / "noise.mp3", noise);
+  struct Case {
+    const char* what;
+    std::string options;
+    std::string warning;
+  } cases[] = {
+      {"captions in a window", "--window 800x600 --show-captions", "--show-captions has no effect in a windowed show"},
+      {"effects without transitions", "--effects strips --no-transitions", "--effects has no effect with --no-transitions"},
+      {"a captions line for no picture", "--caption " + In("captions"), "the line for 'gone.jpg' matches no picture"},
+      {"music nothing recognises", "--music " + In("noise.mp3"), "noise.mp3: no media decoder on this machine recognises"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunCommand(Pack("-o " + In("show") + " " + c.options + " " + In("pics")));
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("warning: "), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.what << ": " << run.err;
+    RunResult quiet = RunCommand(Pack("-q -o " + In("show") + " " + c.options + " " + In("pics")));
+    EXPECT_EQ(quiet.err, "") << c.what << ": --quiet says nothing";
+  }
+  RunResult plain = RunCommand(Pack("-o " + In("show") + " --effects fade " + In("pics")));
+  EXPECT_EQ(plain.err.find("warning"), std::string::npos) << plain.err;
+}
+
+TEST_F(PackTool, EffectsHelpNamesAndDescribesAllTwentyFour) {
+  RunResult run = RunCommand(Pack("--effects help"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* line : {"  fade                 0x000001  the new picture fades in over the old one",
+                           "  cross-out            0x800000  a cross grows from the centre to the edges"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 24 + 4);
 }
 
 TEST_F(PackTool, ExtractGivesBackThePicturesTheMusicAndTheCaptions) {

@@ -313,8 +313,13 @@ bool PrepareMusic(Packer* p, PayloadMusic* music) {
     return false;
   }
   std::string type;
-  if (!p->options.quiet && !MusicTypeKnown(path, &type)) {
-    p->Warn(path + ": no media decoder on this machine recognises this music; the show may play in silence");
+  if (!p->options.quiet) {
+    bool known = MusicTypeKnown(path, &type);
+    bool media = type.rfind("audio/", 0) == 0 || type.rfind("video/", 0) == 0 || type.rfind("application/", 0) == 0;
+    if (!known || !media) {
+      p->Warn(path + ": no media decoder on this machine recognises this music" +
+              (type.empty() ? std::string() : " (it looks like " + type + ")") + "; the show may play in silence");
+    }
   }
   memset(music->name, 0, sizeof music->name);
   memcpy(music->name, name.data(), name.size());
