@@ -132,20 +132,25 @@ TEST_F(PackHostile, InfoCheckNamesEveryPictureThePlayerCannotShow) {
   Bytes jpeg = MakeJpeg(33, 17);
   Bytes cut(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
   Bytes headless{0xFF, 0xD8, 0xFF, 0xD9};
+  // A frame header claiming 30000 x 30000 colour pixels, and nothing after it.
+  Bytes huge{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75, 0x30, 0x03,
+             0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9};
   PayloadBuilder b;
   b.Raw(Bytes(1000, 0));
   SlideShow s{};
   s.gamma = 1;
   b.Header(s, SHOW_AUTO_ADVANCE);
-  b.U32(3);
-  uint32_t first = static_cast<uint32_t>(b.bytes.size() + 3 * 264);
+  b.U32(4);
+  uint32_t first = static_cast<uint32_t>(b.bytes.size() + 4 * 264);
   uint32_t second = first + 4 + 2 + static_cast<uint32_t>(jpeg.size());
   uint32_t third = second + 4 + 2 + static_cast<uint32_t>(cut.size());
-  for (auto [name, offset] : {std::pair{"good.jpg", first}, std::pair{"cut.jpg", second}, std::pair{"empty.jpg", third}}) {
+  uint32_t fourth = third + 4 + 2 + static_cast<uint32_t>(headless.size());
+  for (auto [name, offset] : {std::pair{"good.jpg", first}, std::pair{"cut.jpg", second},
+                              std::pair{"empty.jpg", third}, std::pair{"huge.jpg", fourth}}) {
     b.Text(name, 260);
     b.U32(offset);
   }
-  for (const Bytes* picture : {&jpeg, &cut, &headless}) {
+  for (const Bytes* picture : {&jpeg, &cut, &headless, &huge}) {
     b.U32(2);
     b.Text("x", 2);
     b.Raw(*picture);
@@ -157,11 +162,14 @@ TEST_F(PackHostile, InfoCheckNamesEveryPictureThePlayerCannotShow) {
                            ", caption \"x\", JPEG 4 bytes, picture header cannot be read"),
             std::string::npos)
       << plain.out;
+  EXPECT_NE(plain.out.find("30000x30000, needs 2574 MB to decode: more than the player allows"), std::string::npos)
+      << plain.out;
   RunResult check = RunCommand(Pack("--info --check " + In("show")));
   EXPECT_EQ(check.exitCode, 1);
   EXPECT_EQ(check.err.find("entry 1 "), std::string::npos) << check.err;
   EXPECT_NE(check.err.find("entry 2 (cut.jpg): would not show"), std::string::npos) << check.err;
   EXPECT_NE(check.err.find("entry 3 (empty.jpg): would not show"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("entry 4 (huge.jpg): would not show"), std::string::npos) << check.err;
 }
 
 TEST_F(PackHostile, AProgramCutShortIsReportedNotScannedFromItsFirstByte) {

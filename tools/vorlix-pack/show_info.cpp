@@ -105,6 +105,9 @@ void PrintPlain(const std::string& path, const OpenShow& open) {
            s.entries[i].recordOffset, Printable(e.caption.c_str()).c_str());
     if (e.result != PAYLOAD_OK) printf(", damaged: %s\n", PayloadResultText(e.result));
     else if (!e.headerFound) printf(", JPEG %lld bytes, picture header cannot be read\n", static_cast<long long>(e.jpegSize));
+    else if (e.decodeBytes > JPEG_MAX_DECODE_BYTES)
+      printf(", JPEG %lld bytes, %dx%d, needs %llu MB to decode: more than the player allows\n",
+             static_cast<long long>(e.jpegSize), e.width, e.height, static_cast<unsigned long long>(e.decodeBytes >> 20));
     else printf(", JPEG %lld bytes, %dx%d\n", static_cast<long long>(e.jpegSize), e.width, e.height);
   }
 }

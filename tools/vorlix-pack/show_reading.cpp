@@ -19,6 +19,10 @@ void FindDimensions(FILE* file, EntryInfo* entry) {
   entry->width = frame.width;
   entry->height = frame.height;
   entry->headerFound = frame.width > 0 && frame.height > 0;
+  uint64_t samples = static_cast<uint64_t>(frame.width) * static_cast<uint64_t>(frame.height);
+  uint64_t row = (static_cast<uint64_t>(frame.width) * (frame.components == 1 ? 1 : 3) + 3) & ~uint64_t{3};
+  entry->decodeBytes = row * static_cast<uint64_t>(frame.height) +
+                       (frame.progressive ? samples * 2 * static_cast<uint64_t>(frame.components) : 0);
 }
 
 void ResolveEntries(OpenShow* open) {

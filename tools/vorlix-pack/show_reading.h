@@ -19,6 +19,7 @@ struct EntryInfo {
   int32_t width;         // from the frame header; 0 when not found
   int32_t height;
   bool headerFound;      // a frame header was found within the stream
+  uint64_t decodeBytes;  // what the player would hold to decode it, from the header
 };
 
 struct OpenShow {
