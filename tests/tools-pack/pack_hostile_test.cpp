@@ -242,6 +242,12 @@ TEST_F(PackHostile, AWindowsShowTakesTheWindowsPlayerBesideTheTool) {
   RunResult info = RunCommand(Pack("--info " + In("show.exe")));
   ASSERT_EQ(info.exitCode, 0) << info.err;
   EXPECT_NE(info.out.find("payload at offset 1024 (scan from 1024)"), std::string::npos) << info.out;
+  WriteBytes(dir_ / "cut.exe", Bytes(show.begin(), show.begin() + 700));
+  RunResult cut = RunCommand(Pack("--info " + In("cut.exe")));
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_NE(cut.err.find("cut.exe: the file is cut short: its program ends at offset 1024, the file has 700 bytes"),
+            std::string::npos)
+      << cut.err;
   RunResult extract = RunCommand(Pack("--extract " + In("out") + " " + In("show.exe")));
   ASSERT_EQ(extract.exitCode, 0) << extract.err;
   EXPECT_EQ(ReadBytes(dir_ / "out/a.jpg"), ReadBytes(dir_ / "pics/a.jpg"));
