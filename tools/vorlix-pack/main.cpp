@@ -29,9 +29,10 @@ int main(int argc, char** argv) {
   return PackShow(options);
 }
 
-// GStreamer, started for the music's type finding, keeps what GLib and its
-// plugins allocate at load time for the life of the process by design; the
-// leak checker of sanitizer builds would report it at exit.
+// GStreamer, started for the music's type finding, registers a quark for
+// every type of every plugin; past 2048 of them GLib moves its quark table
+// and keeps the old block on purpose (readers may still hold it), which the
+// leak checker of sanitizer builds would report at exit.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libglib-2.0.so\n"
