@@ -83,6 +83,20 @@ bool SaveWithVips(const std::vector<uint8_t>& pixels, int width, int height, int
   return ok;
 }
 
+// A large picture of one colour, made by libvips (quick even in sanitizer builds).
+bool SaveUniformJpeg(const std::string& path, int width, int height, std::vector<double> colour, bool progressive) {
+  VipsImage *black = nullptr, *coloured = nullptr, *bytes = nullptr;
+  std::vector<double> ones(colour.size(), 1.0);
+  bool ok = vips_black(&black, width, height, "bands", static_cast<int>(colour.size()), nullptr) == 0 &&
+            vips_linear(black, &coloured, ones.data(), colour.data(), static_cast<int>(colour.size()), nullptr) == 0 &&
+            vips_cast_uchar(coloured, &bytes, nullptr) == 0 &&
+            vips_jpegsave(bytes, path.c_str(), "interlace", progressive, nullptr) == 0;
+  for (VipsImage* image : {black, coloured, bytes}) {
+    if (image != nullptr) g_object_unref(image);
+  }
+  return ok;
+}
+
 std::vector<uint8_t> QuadrantPixels(int width, int height, int bands, uint8_t alpha = 255) {
   std::vector<uint8_t> pixels;
   for (int y = 0; y < height; ++y) {
@@ -245,7 +259,7 @@ TEST_F(PackPhotos, AMixedCollectionPlaysEveryGoodPictureUpright) {
   Bytes cut = MakeJpeg(64, 48);
   cut.resize(cut.size() * 9 / 10);
   WriteBytes(dir_ / "phone/e-cut.jpg", cut);
-  WriteBytes(dir_ / "phone/f-huge.jpg", EncodeUniformJpeg(8192, 6144, {90, 140, 200}));
+  ASSERT_TRUE(SaveUniformJpeg(dir_ / "phone/f-huge.jpg", 8192, 6144, {90, 140, 200}, false));
   RunResult run = RunCommand(Pack("-o " + In("show") + " --keep-going --max-size 1920x1080 --delay 1 --no-loop "
                                   "--no-transitions " + In("phone")));
   ASSERT_EQ(run.exitCode, 0) << run.err;
@@ -287,17 +301,19 @@ TEST_F(PackPhotos, AMixedCollectionPlaysEveryGoodPictureUpright) {
   }
 }
 
+// 5600 x 5600 in colour: 94 MB of pixels, and as a progressive stream 188 MB
+// of coefficients on top, which the player holds while it decodes.
 TEST_F(PackPhotos, APictureThatNeedsMuchMemoryIsNamedWithAWayOut) {
-  WriteBytes(dir_ / "bomb.jpg", EncodeUniformJpeg(10000, 10000, {128}));
-  RunResult run = RunCommand(Pack("-o " + In("show") + " " + In("bomb.jpg")));
+  ASSERT_TRUE(SaveUniformJpeg(dir_ / "baseline.jpg", 5600, 5600, {128, 100, 90}, false));
+  ASSERT_TRUE(SaveUniformJpeg(dir_ / "bomb.jpg", 5600, 5600, {128, 100, 90}, true));
+  RunResult small = RunCommand(Pack("-o " + In("show") + " --no-check " + In("baseline.jpg")));
+  ASSERT_EQ(small.exitCode, 0) << small.err;
+  EXPECT_EQ(small.err.find("needs"), std::string::npos) << "94 MB is no cause for a word: " << small.err;
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --no-check " + In("bomb.jpg")));
   ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_EQ(run.err.find("needs"), std::string::npos) << "100 MB of grey is no cause for a word: " << run.err;
-  WriteBytes(dir_ / "bomb.jpg", EncodeUniformJpeg(10000, 10000, {128, 128, 128}));
-  run = RunCommand(Pack("-o " + In("show") + " " + In("bomb.jpg")));
-  ASSERT_EQ(run.exitCode, 0) << run.err;
-  EXPECT_NE(run.err.find("bomb.jpg: needs 286 MB to decode each time it is shown; --max-size"), std::string::npos)
+  EXPECT_NE(run.err.find("bomb.jpg: needs 269 MB to decode each time it is shown; --max-size"), std::string::npos)
       << run.err;
-  RunResult reduced = RunCommand(Pack("-o " + In("show") + " --max-size 3840x2160 " + In("bomb.jpg")));
+  RunResult reduced = RunCommand(Pack("-o " + In("show") + " --max-size 1920x1080 " + In("bomb.jpg")));
   ASSERT_EQ(reduced.exitCode, 0) << reduced.err;
   EXPECT_EQ(reduced.err.find("needs"), std::string::npos) << reduced.err;
   EXPECT_NE(reduced.err.find("1 reduced"), std::string::npos) << reduced.err;

@@ -8,7 +8,11 @@
 #include "image/jpeg_load.h"
 #include "payload_reader.h"
 
-std::string Pack(const std::string& arguments) { return "timeout 60 " + Quote(VORLIX_PACK) + " " + arguments; }
+// Waiting for each show to reach the disk is the slowest part of a pack and
+// no part of what these tests check.
+std::string Pack(const std::string& arguments) {
+  return "timeout 60 " + Quote(VORLIX_PACK) + " --no-sync " + arguments;
+}
 
 std::vector<PackedPicture> ReadPictures(const std::string& path) {
   std::vector<PackedPicture> pictures;

@@ -524,10 +524,10 @@ int PackShow(const PackOptions& given) {
     std::stable_sort(p.pictures.begin(), p.pictures.end(),
                      [](const Picture& a, const Picture& b) { return SortTime(a.prepared) < SortTime(b.prepared); });
   }
-  bool ready = p.failures == 0 && PrepareTexts(&p);
-  if (ready && p.failures > 0) ready = false;
+  // PrepareTexts may refuse pictures too (a name or caption too long to store).
+  bool ready = p.failures == 0 && PrepareTexts(&p) && p.failures == 0;
   if (!ready || p.pictures.empty()) {
-    Packer::Error(p.failures > 0 || !ready ? "nothing written" : "no pictures to pack");
+    Packer::Error(ready ? "no pictures to pack" : "nothing written");
     fclose(player);
     return 1;
   }
