@@ -25,7 +25,9 @@ struct ElfShape {
   uint64_t Word(const uint8_t* p) const { return wide ? GetU64(p) : PayloadGetU32(p); }
 };
 
-int64_t ElfEnd(FILE* file, const uint8_t* e) {
+// Lenient: a table entry that cannot be read is passed over (the table's own
+// extent still counts), so a cut-short file still tells where its image ends.
+int64_t ElfEnd(FILE* file, const uint8_t* e, bool lenient) {
   ElfShape shape{e[4] == 2};
   uint64_t phoff = shape.Word(e + (shape.wide ? 32 : 28));
   uint64_t shoff = shape.Word(e + (shape.wide ? 40 : 32));
@@ -39,13 +41,19 @@ int64_t ElfEnd(FILE* file, const uint8_t* e) {
   size_t phSize = shape.wide ? 56 : 32, shSize = shape.wide ? 64 : 40;
   if ((phnum > 0 && phentsize < phSize) || (shnum > 0 && shentsize < shSize)) return -1;
   for (uint16_t i = 0; i < phnum; ++i) {
-    if (!ReadAt(file, phoff + static_cast<uint64_t>(i) * phentsize, entry, phSize)) return -1;
+    if (!ReadAt(file, phoff + static_cast<uint64_t>(i) * phentsize, entry, phSize)) {
+      if (lenient) continue;
+      return -1;
+    }
     uint64_t offset = shape.Word(entry + (shape.wide ? 8 : 4));
     uint64_t fileSize = shape.Word(entry + (shape.wide ? 32 : 16));
     end = std::max(end, offset + fileSize);
   }
   for (uint16_t i = 0; i < shnum; ++i) {
-    if (!ReadAt(file, shoff + static_cast<uint64_t>(i) * shentsize, entry, shSize)) return -1;
+    if (!ReadAt(file, shoff + static_cast<uint64_t>(i) * shentsize, entry, shSize)) {
+      if (lenient) continue;
+      return -1;
+    }
     constexpr uint32_t SHT_NOBITS_TYPE = 8;
     if (PayloadGetU32(entry + 4) == SHT_NOBITS_TYPE) continue;
     uint64_t offset = shape.Word(entry + (shape.wide ? 24 : 16));
@@ -55,7 +63,7 @@ int64_t ElfEnd(FILE* file, const uint8_t* e) {
   return end > static_cast<uint64_t>(INT64_MAX) ? -1 : static_cast<int64_t>(end);
 }
 
-int64_t PeEnd(FILE* file, const uint8_t* dos) {
+int64_t PeEnd(FILE* file, const uint8_t* dos, bool lenient) {
   uint32_t peOffset = PayloadGetU32(dos + 0x3C);
   uint8_t coff[24];
   if (!ReadAt(file, peOffset, coff, sizeof coff) || memcmp(coff, "PE\0\0", 4) != 0) return -1;
@@ -66,24 +74,32 @@ int64_t PeEnd(FILE* file, const uint8_t* dos) {
   int64_t table = static_cast<int64_t>(peOffset) + 24 + optionalSize;
   for (uint16_t i = 0; i < sections; ++i) {
     uint8_t section[40];
-    if (!ReadAt(file, table + 40 * i, section, sizeof section)) return -1;
+    if (!ReadAt(file, table + 40 * i, section, sizeof section)) {
+      if (lenient) break;
+      return -1;
+    }
     uint64_t rawSize = PayloadGetU32(section + 16), rawOffset = PayloadGetU32(section + 20);
     if (rawSize > 0) end = std::max(end, rawOffset + rawSize);
   }
   return static_cast<int64_t>(end);
 }
 
+int64_t HeaderEnd(FILE* file, bool lenient) {
+  uint8_t head[64];
+  if (!ReadAt(file, 0, head, sizeof head)) return -1;
+  if (memcmp(head, "\x7F" "ELF", 4) == 0 && (head[4] == 1 || head[4] == 2) && head[5] == 1) {
+    return ElfEnd(file, head, lenient);
+  }
+  if (head[0] == 'M' && head[1] == 'Z') return PeEnd(file, head, lenient);
+  return -1;
+}
+
 }  // namespace
 
 int64_t ExecutableImageEnd(FILE* file) {
-  uint8_t head[64];
-  if (!ReadAt(file, 0, head, sizeof head)) return -1;
-  int64_t end = -1;
-  if (memcmp(head, "\x7F" "ELF", 4) == 0 && (head[4] == 1 || head[4] == 2) && head[5] == 1) {
-    end = ElfEnd(file, head);
-  } else if (head[0] == 'M' && head[1] == 'Z') {
-    end = PeEnd(file, head);
-  }
+  int64_t end = HeaderEnd(file, false);
   if (end < 0 || fseeko(file, 0, SEEK_END) != 0 || end > ftello(file)) return -1;
   return end;
 }
+
+int64_t ExecutableImageClaimedEnd(FILE* file) { return HeaderEnd(file, true); }

@@ -157,7 +157,7 @@ void ReleaseRows(LoadState* state) {
 
 }  // namespace
 
-uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes) {
+uint16_t JpegLoadCounted(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes, long* warnings) {
   LoadState state;
   std::memset(&state, 0, sizeof state);
   state.file = file;
@@ -168,6 +168,7 @@ uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxD
   state.errors.error_exit = JumpToRecovery;
   state.errors.output_message = DiscardMessage;
 
+  if (warnings != nullptr) *warnings = 0;
   // First recovery point: the picture does not exist yet.
   if (int code = setjmp(state.recovery)) {
     jpeg_destroy_decompress(&state.cinfo);
@@ -187,9 +188,14 @@ uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxD
   }
   ReadRows(&state);
   jpeg_finish_decompress(&state.cinfo);
+  if (warnings != nullptr) *warnings = state.errors.num_warnings;
   jpeg_destroy_decompress(&state.cinfo);
   ReleaseRows(&state);
   return IMG_OK;
+}
+
+uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes) {
+  return JpegLoadCounted(file, bitmap, bottomUp, maxDecodeBytes, nullptr);
 }
 
 uint16_t JpegLoad(FILE* file, Bitmap* bitmap, int bottomUp) {

@@ -32,3 +32,9 @@ uint16_t JpegLoad(FILE* file, Bitmap* bitmap, int bottomUp);
 // JpegLoad with a memory limit of the caller's choice instead of
 // JPEG_MAX_DECODE_BYTES; fuzzers and tests use small ones.
 uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes);
+
+// JpegLoadLimited that also gives the number of warnings the library raised
+// on a successful decode: data it had to make up (a stream that ends early)
+// or to step over (corrupt data). The authoring tool refuses such streams,
+// since in a show the bytes that follow one are the next record, not an end.
+uint16_t JpegLoadCounted(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes, long* warnings);

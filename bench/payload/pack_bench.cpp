@@ -3,7 +3,8 @@
 // before renaming it into place, so it is measured beside cp followed by
 // sync, and with --no-sync beside cp alone. The check's throughput in
 // megapixels per second across all cores, beside one core.
-// VORLIX_BENCH_PACK_MB sets the amount packed (default 256 MB).
+// VORLIX_BENCH_PACK_MB sets the amount packed (default 256 MB). Then a
+// camera's collection, and turning a picture upright both ways.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -14,7 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "picture_check.h"
+#include "jpeg_orient.h"
+#include "picture_prepare.h"
 #include "tests/support/jpeg_fixture.h"
 
 namespace fs = std::filesystem;
@@ -129,8 +131,10 @@ void BM_PackWithoutCheckOrSync(benchmark::State& state) {
 void CheckWith(benchmark::State& state, int jobs) {
   Corpus& c = TheCorpus();
   for (auto _ : state) {
-    std::vector<PictureCheck> checks = CheckPictures(c.checkFiles, false, jobs, false);
-    if (checks.empty() || checks[0].result != 0) state.SkipWithError("a picture failed its check");
+    PrepareSettings settings;
+    settings.jobs = jobs;
+    std::vector<PreparedPicture> checks = PreparePictures(c.checkFiles, settings);
+    if (checks.empty() || !checks[0].ok) state.SkipWithError("a picture failed its check");
   }
   state.counters["MP/s"] = benchmark::Counter(static_cast<double>(c.checkPixels) * 1e-6 * state.iterations(),
                                               benchmark::Counter::kIsRate);
@@ -139,8 +143,86 @@ void CheckWith(benchmark::State& state, int jobs) {
 void BM_CheckOneCore(benchmark::State& state) { CheckWith(state, 1); }
 void BM_CheckAllCores(benchmark::State& state) { CheckWith(state, 0); }
 
+// A camera collection: 150 12-megapixel JPEGs (4032 x 3024, as phones take
+// them) that need nothing, packed as they are, and the same reduced to
+// 1920 x 1080 on all cores. VORLIX_BENCH_BASELINE_PACK names an earlier
+// vorlix-pack to time the same work beside this one.
+struct Camera {
+  fs::path root;
+  std::vector<uint8_t> portrait;  // one picture, for the turning figures
+  Camera() {
+    std::string pattern = (fs::temp_directory_path() / "vorlix-camera-XXXXXX").string();
+    root = mkdtemp(pattern.data());
+    fs::create_directories(root / "pictures");
+    std::vector<uint8_t> pixels(size_t{4032} * 3024 * 3);
+    std::mt19937 random(3);
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i / 3 % 4032) / 16 + (random() & 15));
+    portrait = EncodeJpeg(pixels.data(), 4032, 3024, 3);
+    for (size_t i = 0; i < 150; ++i) {
+      std::ofstream(NumberedName(root / "pictures", "IMG_", i), std::ios::binary)
+          .write(reinterpret_cast<const char*>(portrait.data()), static_cast<std::streamsize>(portrait.size()));
+    }
+  }
+  ~Camera() {
+    std::error_code code;
+    fs::remove_all(root, code);
+  }
+};
+
+Camera& TheCamera() {
+  static Camera camera;
+  return camera;
+}
+
+void PackCamera(benchmark::State& state, const std::string& tool, const std::string& options) {
+  Camera& c = TheCamera();
+  std::string show = (c.root / "show").string();
+  std::string command = tool + " -q --no-sync " + options + " -o " + show + " " + (c.root / "pictures").string();
+  for (auto _ : state) {
+    if (std::system(command.c_str()) != 0) state.SkipWithError(("failed: " + command).c_str());
+    state.PauseTiming();
+    fs::remove(show);
+    state.ResumeTiming();
+  }
+  state.counters["MP/s"] =
+      benchmark::Counter(150 * 4032.0 * 3024 * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_Camera150AsTheyAre(benchmark::State& state) { PackCamera(state, VORLIX_PACK, ""); }
+void BM_Camera150AsTheyAreEarlierTool(benchmark::State& state) {
+  const char* earlier = getenv("VORLIX_BENCH_BASELINE_PACK");
+  if (earlier == nullptr) {
+    state.SkipWithError("VORLIX_BENCH_BASELINE_PACK names no earlier vorlix-pack");
+    return;
+  }
+  PackCamera(state, earlier, "");
+}
+void BM_Camera150MaxSize1920x1080(benchmark::State& state) { PackCamera(state, VORLIX_PACK, "--max-size 1920x1080"); }
+
+void TurnWith(benchmark::State& state, bool lossless) {
+  Camera& c = TheCamera();
+  for (auto _ : state) {
+    std::vector<uint8_t> upright;
+    OrientMethod method;
+    std::string error;
+    if (!JpegOrient(c.portrait, 6, 92, lossless, &upright, &method, &error) ||
+        (method == OrientMethod::Lossless) != lossless) {
+      state.SkipWithError("the turn took the other way");
+    }
+  }
+  state.counters["MP/s"] = benchmark::Counter(4032.0 * 3024 * 1e-6 * state.iterations(), benchmark::Counter::kIsRate);
+}
+
+void BM_TurnLossless(benchmark::State& state) { TurnWith(state, true); }
+void BM_TurnByReencoding(benchmark::State& state) { TurnWith(state, false); }
+
 }  // namespace
 
+BENCHMARK(BM_Camera150AsTheyAre)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Camera150AsTheyAreEarlierTool)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_Camera150MaxSize1920x1080)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_TurnLossless)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
+BENCHMARK(BM_TurnByReencoding)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CopyWithCp)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_CopyWithCpAndSync)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 BENCHMARK(BM_PackWithoutCheck)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);

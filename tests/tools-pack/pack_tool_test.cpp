@@ -4,6 +4,7 @@
 // from another writer, --extract giving back the very bytes, and exit codes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
@@ -79,7 +80,9 @@ TEST_F(PackTool, AFolderPacksInNaturalOrderWithTheExampleHeader) {
   EXPECT_EQ(s.show.captionStyle.backgroundColour, 0u);
   EXPECT_EQ(s.show.captionStyle.transparent, 1);
   EXPECT_EQ(s.show.captionStyle.position, 0);
-  EXPECT_EQ(s.captions, (std::vector<std::string>{"pics/img1", "pics/img2", "pics/img10"}));
+  EXPECT_EQ(s.captions, (std::vector<std::string>{"img1", "img2", "img10"}));
+  EXPECT_NE(run.err.find("show: 3 pictures packed (0 rotated, 0 converted, 0 reduced, 0 skipped)"), std::string::npos)
+      << run.err;
 }
 
 TEST_F(PackTool, EveryOptionLandsInItsHeaderField) {
@@ -132,6 +135,13 @@ TEST_F(PackTool, TextsAreStoredAsWindows1252) {
   EXPECT_EQ(s.captions, (std::vector<std::string>{"caf\xE9", "snow?"}));
   RunResult info = RunCommand(Pack("--info " + In("show")));
   EXPECT_NE(info.out.find("caf\xC3\xA9.jpg"), std::string::npos) << info.out;
+  // The player's window title is the stored Windows-1252 name; the trace writes it as UTF-8.
+  RunResult play = RunCommand("cd " + Quote(dir_.path()) + " && echo '100 key Escape' > script && "
+                              "VORLIX_SCREEN=virtual:320x240x24 VORLIX_SCRIPT=script VORLIX_TRACE=trace timeout 60 ./show");
+  EXPECT_EQ(play.exitCode, 1) << play.err;
+  Bytes trace = ReadBytes(dir_ / "trace");
+  EXPECT_NE(std::string(trace.begin(), trace.end()).find("title \"caf\xC3\xA9.jpg\""), std::string::npos)
+      << std::string(trace.begin(), trace.end());
 }
 
 TEST_F(PackTool, APictureThatWouldNotShowStopsThePackAndWritesNothing) {
@@ -159,7 +169,7 @@ TEST_F(PackTool, RefusalsNameTheCauseAndLeaveNoFile) {
     std::string arguments;
     std::string message;
   } cases[] = {
-      {"not a JPEG", In("pics/notes.txt"), "notes.txt: not a JPEG file"},
+      {"not a picture", In("pics/notes.txt"), "notes.txt: no picture loader takes it"},
       {"missing input", In("nothing.jpg"), "nothing.jpg: No such file"},
       {"name longer than its field", In("pics/" + longName.substr(0, 250) + ".jpg"), "longer than the 259"},
       {"font face too long", "--font " + std::string(70, 'f') + " " + In("pics/img2.jpg"), "font face is longer"},
@@ -190,6 +200,15 @@ TEST_F(PackTool, UsageErrorsExitWithTwo) {
       "-o show --effects fade,sparkle pics",
       "-o show --position somewhere pics",
       "-o show --gamma 0 pics",
+      "-o show --position 9 pics",
+      "-o show --position -1 pics",
+      "-o show --effects 0x1000000 pics",
+      "-o show --caption '{bogus}' pics",
+      "-o show --caption '{stem' pics",
+      "-o show --quality 0 pics",
+      "-o show --max-size 1920 pics",
+      "-o show --sort size pics",
+      "-o show --target mac pics",
       "--info",
       "--info a b",
       "-o",
@@ -202,6 +221,44 @@ TEST_F(PackTool, UsageErrorsExitWithTwo) {
   EXPECT_EQ(RunCommand(Pack("--help")).exitCode, 0);
   EXPECT_NE(RunCommand(Pack("--help")).out.find("Usage: vorlix-pack"), std::string::npos);
   EXPECT_EQ(RunCommand(Pack("--version")).out.rfind("vorlix-pack ", 0), 0u);
+}
+
+TEST_F(PackTool, SettingsThatWillHaveNoEffectAreWarnedAbout) {
+  WriteBytes(dir_ / "captions", Bytes{'i', 'm', 'g', '2', '.', 'j', 'p', 'g', '\t', 'T', 'w', 'o', '\n',
+                                      'g', 'o', 'n', 'e', '.', 'j', 'p', 'g', '\t', 'X', '\n'});
+  Bytes noise(4000);
+  for (size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<uint8_t>(i * 37 + i / 7);
+  WriteBytes(dir_ / "noise.mp3", noise);
+  struct Case {
+    const char* what;
+    std::string options;
+    std::string warning;
+  } cases[] = {
+      {"captions in a window", "--window 800x600 --show-captions", "--show-captions has no effect in a windowed show"},
+      {"effects without transitions", "--effects strips --no-transitions", "--effects has no effect with --no-transitions"},
+      {"a captions line for no picture", "--caption " + In("captions"), "the line for 'gone.jpg' matches no picture"},
+      {"music nothing recognises", "--music " + In("noise.mp3"), "noise.mp3: no media decoder on this machine recognises"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunCommand(Pack("-o " + In("show") + " " + c.options + " " + In("pics")));
+    EXPECT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("warning: "), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.warning), std::string::npos) << c.what << ": " << run.err;
+    RunResult quiet = RunCommand(Pack("-q -o " + In("show") + " " + c.options + " " + In("pics")));
+    EXPECT_EQ(quiet.err, "") << c.what << ": --quiet says nothing";
+  }
+  RunResult plain = RunCommand(Pack("-o " + In("show") + " --effects fade " + In("pics")));
+  EXPECT_EQ(plain.err.find("warning"), std::string::npos) << plain.err;
+}
+
+TEST_F(PackTool, EffectsHelpNamesAndDescribesAllTwentyFour) {
+  RunResult run = RunCommand(Pack("--effects help"));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  for (const char* line : {"  fade                 0x000001  the new picture fades in over the old one",
+                           "  cross-out            0x800000  a cross grows from the centre to the edges"}) {
+    EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+  }
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 24 + 4);
 }
 
 TEST_F(PackTool, ExtractGivesBackThePicturesTheMusicAndTheCaptions) {
@@ -219,7 +276,19 @@ TEST_F(PackTool, ExtractGivesBackThePicturesTheMusicAndTheCaptions) {
   EXPECT_EQ(ReadBytes(dir_ / "out/tune.ogg"), song);
   Bytes captions = ReadBytes(dir_ / "out/captions.txt");
   EXPECT_EQ(std::string(captions.begin(), captions.end()), "img1.JPG\timg1\nimg2.jpg\timg2\nimg10.jpg\timg10\n");
-  EXPECT_EQ(RunCommand(Pack("--extract " + In("out") + " " + In("show"))).exitCode, 1) << "never replaces files";
+  // A second extraction finds every name taken: it lists them and writes nothing, unless forced.
+  WriteBytes(dir_ / "out/img2.jpg", Bytes{'x'});
+  fs::remove(dir_ / "out/img10.jpg");
+  RunResult again = RunCommand(Pack("--extract " + In("out") + " " + In("show")));
+  EXPECT_EQ(again.exitCode, 1);
+  EXPECT_NE(again.err.find("out/img2.jpg: exists"), std::string::npos) << again.err;
+  EXPECT_NE(again.err.find("out/captions.txt: exists"), std::string::npos) << again.err;
+  EXPECT_FALSE(fs::exists(dir_ / "out/img10.jpg")) << "nothing is written when any name is taken";
+  EXPECT_EQ(ReadBytes(dir_ / "out/img2.jpg"), Bytes{'x'});
+  RunResult forced = RunCommand(Pack("--extract " + In("out") + " --force " + In("show")));
+  ASSERT_EQ(forced.exitCode, 0) << forced.err;
+  EXPECT_EQ(ReadBytes(dir_ / "out/img2.jpg"), ReadBytes(dir_ / "pics/img2.jpg"));
+  EXPECT_EQ(ReadBytes(dir_ / "out/img10.jpg"), ReadBytes(dir_ / "pics/img10.jpg"));
 }
 
 TEST_F(PackTool, AShowAsThePlayerCarriesOnlyTheNewPayload) {
@@ -230,7 +299,7 @@ TEST_F(PackTool, AShowAsThePlayerCarriesOnlyTheNewPayload) {
   ASSERT_EQ(s.result, PAYLOAD_OK);
   EXPECT_EQ(s.show.entryCount, 1);
   EXPECT_EQ(fs::file_size(dir_ / "second"), fs::file_size(VORLIX_PLAYER) + 134 + 4 + 264 + 4 +
-                                                 (dir_ / "pics/img2").size() + 1 + fs::file_size(dir_ / "pics/img2.jpg"));
+                                                 std::string("img2").size() + 1 + fs::file_size(dir_ / "pics/img2.jpg"));
 }
 
 // A show written byte by byte by another writer: an arbitrary stub, the
@@ -277,6 +346,12 @@ TEST_F(PackTool, InfoDescribesAShowFromAnotherWriter) {
   }
   RunResult json = RunCommand(Pack("--info --json " + In("foreign")));
   ASSERT_EQ(json.exitCode, 0);
+  for (const std::string& expected :
+       {std::string("\"backgroundColour\": \"#000000\""), std::string("\"effectNames\": [\"fade\", \"slide-from-top\"]"),
+        std::string("\"flagNames\": [\"auto-advance\", \"center-window\", \"popup\", \"music\", \"transitions\"]"),
+        std::string("\"textColour\": \"#000000\"")}) {
+    EXPECT_NE(json.out.find(expected), std::string::npos) << expected << "\n" << json.out;
+  }
   EXPECT_NE(json.out.find("\"name\": \"C:\\\\Pictures\\\\a.jpg\", \"recordOffset\": " + std::to_string(first) +
                           ", \"caption\": \"ay\", \"jpegSize\": " + std::to_string(jpeg.size()) +
                           ", \"width\": 33, \"height\": 17}"),

@@ -5,6 +5,9 @@
 #include <algorithm>
 
 #include "ansi_text.h"
+#include "caption_template.h"
+#include "payload_fixture.h"
+#include "picture_meta.h"
 #include "picture_list.h"
 #include "show_settings.h"
 
@@ -63,6 +66,59 @@ TEST(AnsiText, ConvertsBothWaysAndMarksWhatDoesNotFit) {
   EXPECT_EQ(back, "caf\xC3\xA9 \xE2\x82\xAC");
   EXPECT_FALSE(AnsiToUtf8("x\x81y", &back));
   EXPECT_EQ(back, "x?y");
+}
+
+// A JPEG's own titles: EXIF ImageDescription first, then XMP's dc:title, then
+// the IPTC caption; the orientation from EXIF, 1 when out of range.
+TEST(PictureMeta, DescriptionComesFromExifXmpOrIptc) {
+  auto segment = [](uint8_t code, const std::string& body) {
+    Bytes s{0xFF, code, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)};
+    s.insert(s.end(), body.begin(), body.end());
+    return s;
+  };
+  std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+                    "<x:xmpmeta><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Fish &amp; chips</rdf:li>"
+                    "</rdf:Alt></dc:title></x:xmpmeta>";
+  std::string caption = "Harbour at dusk";
+  std::string dataset = std::string("\x1C\x02\x78", 3) + char(0) + char(caption.size()) + caption;
+  std::string iptc = std::string("Photoshop 3.0") + '\0' + "8BIM" + std::string("\x04\x04\0\0", 4) +
+                     std::string("\0\0\0", 3) + char(dataset.size()) + dataset;
+  Bytes soi{0xFF, 0xD8}, rest{0xFF, 0xD9};
+  struct Case {
+    std::vector<Bytes> segments;
+    int orientation;
+    std::string description;
+  } cases[] = {
+      {{segment(0xED, iptc)}, 1, "Harbour at dusk"},
+      {{segment(0xE1, xmp), segment(0xED, iptc)}, 1, "Fish & chips"},
+  };
+  for (const Case& c : cases) {
+    Bytes jpeg = soi;
+    for (const Bytes& s : c.segments) jpeg.insert(jpeg.end(), s.begin(), s.end());
+    jpeg.insert(jpeg.end(), rest.begin(), rest.end());
+    PictureMeta meta = ReadJpegMeta(jpeg.data(), jpeg.size());
+    EXPECT_EQ(meta.orientation, c.orientation);
+    EXPECT_EQ(meta.description, c.description);
+  }
+}
+
+TEST(CaptionTemplate, FieldsAndBraces) {
+  CaptionFields f;
+  f.path = "holiday/2021/IMG_0042.HEIC";
+  f.description = "Beach";
+  f.n = 3;
+  f.count = 12;
+  EXPECT_EQ(ExpandCaption("{n}/{count} {folder}: {stem} ({name}) {description}{date}", f),
+            "3/12 2021: IMG_0042 (IMG_0042.HEIC) Beach");
+  f.hasDate = true;
+  f.date.tm_year = 121, f.date.tm_mon = 5, f.date.tm_mday = 3, f.date.tm_hour = 14, f.date.tm_min = 5;
+  EXPECT_EQ(ExpandCaption("{date} {date:%H:%M} {{literal}}", f), "2021-06-03 14:05 {literal}");
+  std::string error;
+  for (const char* bad : {"{stem", "x}{stem}", "{size}", "{name:x}"}) {
+    EXPECT_FALSE(CaptionTemplateValid(bad, &error)) << bad;
+  }
+  EXPECT_TRUE(CaptionTemplateValid("{date:%Y} {path}", &error));
+  EXPECT_TRUE(CaptionTemplateValid("a captions file.txt", &error));
 }
 
 }  // namespace

@@ -58,6 +58,10 @@ class VorlixView : public ::testing::TestWithParam<int> {
     const int status = std::system(command.c_str());
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   }
+  std::string Output() const {
+    std::ifstream log(dir / "out.txt");
+    return std::string((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
+  }
   Image Snapshot(const char* name) {
     Image image;
     EXPECT_TRUE(ReadPng(dir / name, image)) << name;
@@ -187,14 +191,19 @@ TEST_P(VorlixView, UsageErrorsAndUnreadablePictures) {
   EXPECT_EQ(Run("", ""), 2);
   EXPECT_EQ(Run("--fit 7 " + Picture("red.jpg"), ""), 2);
   EXPECT_EQ(Run("--background red " + Picture("red.jpg"), ""), 2);
+  EXPECT_EQ(Run("--frobnicate " + Picture("red.jpg"), ""), 2);
+  EXPECT_NE(Output().find("unknown option --frobnicate"), std::string::npos) << Output();
   std::ofstream(dir / "not.jpg") << "not a picture";
-  ASSERT_EQ(Run("--fullscreen --background 006633 " + Picture("not.jpg"),
-                "100 snapshot " + (dir / "a.png").string() + "\n200 key Escape\n"),
+  EXPECT_EQ(Run(Picture("not.jpg"), ""), 1) << "nothing to show is a failure";
+  EXPECT_NE(Output().find("none of the pictures can be shown"), std::string::npos) << Output();
+  // It starts at the first picture that shows; stepping onto the unreadable one shows the background.
+  ASSERT_EQ(Run("--fullscreen --background 006633 " + Picture("not.jpg") + " " + Picture("red.jpg"),
+                "100 snapshot " + (dir / "b.png").string() + "\n150 key Right\n200 snapshot " +
+                    (dir / "a.png").string() + "\n300 key Escape\n"),
             0);
+  EXPECT_NE(Snapshot("b.png").at(320, 240), kBackground);
   EXPECT_EQ(Snapshot("a.png").at(320, 240), kBackground);
-  std::ifstream log(dir / "out.txt");
-  const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
-  EXPECT_NE(text.find("not.jpg"), std::string::npos);
+  EXPECT_NE(Output().find("not.jpg"), std::string::npos);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, VorlixView, ::testing::Values(8, 32),

@@ -2,6 +2,7 @@
 // and looks into them. Exit status: 0 success, 1 failure, 2 usage error.
 #include <cstdio>
 
+#include "effect_help.h"
 #include "pack_options.h"
 #include "pack_show.h"
 #include "show_info.h"
@@ -20,9 +21,22 @@ int main(int argc, char** argv) {
   switch (options.mode) {
     case PackMode::Help: fputs(PACK_USAGE, stdout); return 0;
     case PackMode::Version: printf("vorlix-pack %s\n", VORLIX_VERSION); return 0;
-    case PackMode::Info: return ShowInfo(options.inputs[0], options.json);
-    case PackMode::Extract: return ShowExtract(options.inputs[0], options.extractDir);
+    case PackMode::EffectsHelp: PrintEffectHelp(); return 0;
+    case PackMode::Info: return ShowInfo(options.inputs[0], options.json, options.infoCheck);
+    case PackMode::Extract: return ShowExtract(options.inputs[0], options.extractDir, options.force);
     case PackMode::Pack: break;
   }
   return PackShow(options);
 }
+
+// GStreamer, started for the music's type finding, registers a quark for
+// every type of every plugin; past 2048 of them GLib moves its quark table
+// and keeps the old block on purpose (readers may still hold it), which the
+// leak checker of sanitizer builds would report at exit.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libglib-2.0.so\n"
+         "leak:libgstreamer-1.0.so\n"
+         "leak:libgobject-2.0.so\n";
+}
+#endif

@@ -4,26 +4,39 @@
 
 #include <getopt.h>
 
+#include "caption_template.h"
 #include "show_settings.h"
 
 const char PACK_USAGE[] =
     "Usage: vorlix-pack [OPTIONS] -o SHOW PICTURE|FOLDER...\n"
-    "       vorlix-pack --info [--json] SHOW\n"
-    "       vorlix-pack --extract DIR SHOW\n"
+    "       vorlix-pack --info [--json] [--check] SHOW\n"
+    "       vorlix-pack --extract DIR [--force] SHOW\n"
+    "       vorlix-pack --effects help\n"
     "\n"
     "Copies the player and appends a show: the settings, optional music and the\n"
-    "pictures (JPEG files; a folder stands for its JPEG files in natural name order).\n"
+    "pictures. JPEG files go in as they are; PNG, WebP, HEIC/HEIF, AVIF, TIFF, GIF\n"
+    "(first frame) and BMP are converted to JPEG. A folder stands for its picture\n"
+    "files.\n"
     "\n"
     "  -o, --output SHOW        the show to write (mode 0755, replaced atomically)\n"
+    "      --target OS          linux or windows: which player to copy (default\n"
+    "                           windows when SHOW ends in .exe, else linux)\n"
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
     "      --music FILE         music played once from the start of the show\n"
-    "      --caption KIND       path (default: source path without extension), name,\n"
-    "                           none, or a FILE of lines PICTURE<TAB>CAPTION\n"
+    "      --caption TEXT       a template (default {stem}) of {name}, {stem}, {path},\n"
+    "                           {folder}, {date}, {date:FORMAT}, {description}, {n},\n"
+    "                           {count}; or path, name, none, or a FILE of lines\n"
+    "                           PICTURE<TAB>CAPTION\n"
+    "      --sort ORDER         name (natural name order, default), date (EXIF date,\n"
+    "                           else the file's time) or none (as given)\n"
+    "      --max-size WxH       reduce larger pictures to fit (e.g. 3840x2160)\n"
+    "      --quality Q          JPEG quality of converted pictures, 1-100 (default 92)\n"
+    "      --no-auto-rotate     keep pictures as stored, whatever their EXIF orientation\n"
     "      --delay SECONDS      time between pictures (default 5)\n"
     "      --background COLOUR  #RRGGBB or black, white, ... (default black)\n"
     "      --window MODE        full (default), fit (each picture's size) or WxH\n"
     "      --effects LIST       effect names separated by commas, all, none or a mask\n"
-    "                           (default fade)\n"
+    "                           (default fade; --effects help lists them)\n"
     "      --gamma G            (default 1.0)\n"
     "      --font FACE          caption face (default Courier)\n"
     "      --font-height N      Win32 font height, negative = pixels (default -13)\n"
@@ -44,8 +57,10 @@ const char PACK_USAGE[] =
     "      --no-sync            do not wait for the show to reach the disk\n"
     "  -j, --jobs N             decoding threads (default: one per core)\n"
     "  -q, --quiet              no warnings or progress\n"
-    "      --info SHOW          describe a show; --json as JSON\n"
-    "      --extract DIR SHOW   write the pictures, captions and music back out\n"
+    "      --info SHOW          describe a show; --json as JSON; --check decodes every\n"
+    "                           picture as the player does\n"
+    "      --extract DIR SHOW   write the pictures, captions and music back out;\n"
+    "                           --force replaces files that exist\n"
     "  -h, --help, --version\n"
     "\n"
     "Exit status: 0 success, 1 failure, 2 usage error.\n";
@@ -56,7 +71,8 @@ enum OptionId {
   OPT_PLAYER = 256, OPT_MUSIC, OPT_CAPTION, OPT_DELAY, OPT_BACKGROUND, OPT_WINDOW, OPT_EFFECTS, OPT_GAMMA,
   OPT_FONT, OPT_FONT_HEIGHT, OPT_BOLD, OPT_NO_BOLD, OPT_ITALIC, OPT_NO_ITALIC, OPT_TEXT_COLOUR,
   OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK, OPT_NO_SYNC,
-  OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
+  OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_QUALITY, OPT_MAX_SIZE, OPT_SORT, OPT_AUTO_ROTATE,
+  OPT_NO_AUTO_ROTATE, OPT_TARGET, OPT_CHECK, OPT_FORCE, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
 };
 
 // Flags the user sets by name; bit index into this table is added to OPT_FLAG_ON/OFF.
@@ -88,6 +104,11 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"info", no_argument, nullptr, OPT_INFO}, {"json", no_argument, nullptr, OPT_JSON},
       {"extract", required_argument, nullptr, OPT_EXTRACT}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, OPT_VERSION},
+      {"quality", required_argument, nullptr, OPT_QUALITY}, {"max-size", required_argument, nullptr, OPT_MAX_SIZE},
+      {"sort", required_argument, nullptr, OPT_SORT}, {"auto-rotate", no_argument, nullptr, OPT_AUTO_ROTATE},
+      {"no-auto-rotate", no_argument, nullptr, OPT_NO_AUTO_ROTATE},
+      {"target", required_argument, nullptr, OPT_TARGET}, {"check", no_argument, nullptr, OPT_CHECK},
+      {"force", no_argument, nullptr, OPT_FORCE},
   };
   for (int i = 0; i < USER_FLAG_COUNT; ++i) {
     names->push_back(std::string("no-") + USER_FLAGS[i].name);
@@ -117,7 +138,18 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_BACKGROUND: return ParseColour(arg, &s->backgroundColour) || Bad(error, "colour", arg);
     case OPT_WINDOW:
       return ParseWindow(arg, &s->windowMode, &s->windowWidth, &s->windowHeight) || Bad(error, "window", arg);
-    case OPT_EFFECTS: return ParseEffects(arg, &s->effectMask) || Bad(error, "effects", arg);
+    case OPT_EFFECTS:
+      o->effectsGiven = true;
+      if (std::string(arg) == "help") {
+        o->mode = PackMode::EffectsHelp;
+        return true;
+      }
+      if (!ParseEffects(arg, &s->effectMask)) return Bad(error, "effects", arg);
+      if (s->effectMask > 0xFFFFFF) {
+        *error = std::string("invalid effects: '") + arg + "' has bits above the 24 effects";
+        return false;
+      }
+      return true;
     case OPT_GAMMA:
       if (!ParseFloat(arg, &s->gamma) || s->gamma <= 0) return Bad(error, "gamma", arg);
       return true;
@@ -127,7 +159,23 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
       return true;
     case OPT_TEXT_COLOUR: return ParseColour(arg, &c->textColour) || Bad(error, "colour", arg);
     case OPT_CAPTION_BACKGROUND: return ParseColour(arg, &c->backgroundColour) || Bad(error, "colour", arg);
-    case OPT_POSITION: return ParsePosition(arg, &c->position) || Bad(error, "position", arg);
+    case OPT_POSITION:
+      if (!ParsePosition(arg, &c->position) || c->position < 0 || c->position > 8) {
+        *error = std::string("invalid position: '") + arg + "' (a name, or a number from 0 to 8)";
+        return false;
+      }
+      return true;
+    case OPT_QUALITY:
+      if (!ParseInt(arg, 1, 100, &number)) return Bad(error, "quality (1 to 100)", arg);
+      o->quality = static_cast<int>(number);
+      return true;
+    case OPT_MAX_SIZE: {
+      int32_t mode, width, height;
+      if (!ParseWindow(arg, &mode, &width, &height) || mode != 2) return Bad(error, "size (WIDTHxHEIGHT)", arg);
+      o->maxWidth = width;
+      o->maxHeight = height;
+      return true;
+    }
     case OPT_FLAGS:
       if (!ParseInt(arg, 0, UINT32_MAX, &number)) return Bad(error, "flags", arg);
       s->flags = static_cast<uint32_t>(number);
@@ -169,12 +217,31 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_EXTRACT: o->mode = PackMode::Extract; o->extractDir = arg; return true;
     case 'h': o->mode = PackMode::Help; return true;
     case OPT_VERSION: o->mode = PackMode::Version; return true;
+    case OPT_AUTO_ROTATE: o->autoRotate = true; return true;
+    case OPT_NO_AUTO_ROTATE: o->autoRotate = false; return true;
+    case OPT_CHECK: o->infoCheck = true; return true;
+    case OPT_FORCE: o->force = true; return true;
+    case OPT_SORT: {
+      std::string order = arg;
+      if (order == "name") o->sort = PackSort::Name;
+      else if (order == "date") o->sort = PackSort::Date;
+      else if (order == "none") o->sort = PackSort::None;
+      else return Bad(error, "sort order (name, date or none)", arg);
+      return true;
+    }
+    case OPT_TARGET: {
+      std::string target = arg;
+      if (target == "linux") o->target = PackTarget::Linux;
+      else if (target == "windows") o->target = PackTarget::Windows;
+      else return Bad(error, "target (linux or windows)", arg);
+      return true;
+    }
     default: return ApplySetting(id, arg, o, error);
   }
 }
 
 bool CheckShape(PackOptions* o, std::string* error) {
-  if (o->mode == PackMode::Help || o->mode == PackMode::Version) return true;
+  if (o->mode == PackMode::Help || o->mode == PackMode::Version || o->mode == PackMode::EffectsHelp) return true;
   if (o->mode == PackMode::Info || o->mode == PackMode::Extract) {
     if (o->inputs.size() != 1) *error = "expected exactly one SHOW";
     return error->empty();
@@ -182,6 +249,7 @@ bool CheckShape(PackOptions* o, std::string* error) {
   if (o->output.empty()) *error = "no output show given (-o SHOW)";
   else if (o->inputs.empty()) *error = "no pictures given";
   else if (o->caption.empty()) *error = "empty --caption";
+  else if (!CaptionTemplateValid(o->caption, error)) return false;
   return error->empty();
 }
 

@@ -7,14 +7,16 @@
 
 #include "slide_show.h"
 
-enum class PackMode { Pack, Info, Extract, Help, Version };
+enum class PackMode { Pack, Info, Extract, Help, Version, EffectsHelp };
+enum class PackSort { Name, Date, None };
+enum class PackTarget { Default, Linux, Windows };
 
 struct PackOptions {
   PackMode mode = PackMode::Pack;
   std::string output;
   std::string player;       // empty: the player built beside the tool
   std::string music;
-  std::string caption = "path";  // name, path, none or a captions file
+  std::string caption = "{stem}";  // a template, name, path, none or a captions file
   std::string extractDir;
   std::string fontUtf8;     // caption face as given, converted when packing
   std::vector<std::string> inputs;
@@ -25,6 +27,15 @@ struct PackOptions {
   bool json = false;
   bool quiet = false;
   int jobs = 0;             // 0: one per core
+  bool autoRotate = true;
+  int quality = 92;
+  int maxWidth = 0;         // 0: pictures keep their size
+  int maxHeight = 0;
+  PackSort sort = PackSort::Name;
+  PackTarget target = PackTarget::Default;
+  bool infoCheck = false;   // --info --check: decode every picture
+  bool force = false;       // --extract may replace files
+  bool effectsGiven = false;
 };
 
 // Fills `options`; returns false with `error` set on a usage error.

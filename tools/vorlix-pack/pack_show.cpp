@@ -1,25 +1,30 @@
 // The show never exists half-written: everything goes into a hidden file made
 // with mkstemp in the target's folder (the same file system, so rename is
-// atomic), which is removed on any error and on SIGINT, SIGTERM and SIGHUP.
-// Only the player's own image is copied, so a show given as --player does not
-// carry its old payload into the new one.
+// atomic), which is removed on any error and on every signal that would end
+// the tool. Only the player's own image is copied, so a show given as
+// --player does not carry its old payload into the new one. The output may
+// never be one of the inputs: renaming over it would lose the original.
 #include "pack_show.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "ansi_text.h"
-#include "image/bitmap.h"
+#include "caption_template.h"
 #include "image_end.h"
+#include "input_file.h"
+#include "music_type.h"
 #include "payload_writer.h"
-#include "picture_check.h"
+#include "picture_convert.h"
 #include "picture_list.h"
+#include "picture_prepare.h"
 #include "progress_bar.h"
 
 namespace fs = std::filesystem;
@@ -28,22 +33,45 @@ namespace {
 
 char g_temporary[PATH_MAX];
 
+constexpr uint64_t LARGE_DECODE_BYTES = uint64_t{256} << 20;
+
 void RemoveTemporary(int signal) {
   if (g_temporary[0] != '\0') unlink(g_temporary);
-  _exit(128 + signal);
+  ::signal(signal, SIG_DFL);
+  raise(signal);
+}
+
+// Every signal whose default action ends the process; one the caller
+// ignores (nohup, a shell's trap '') stays ignored.
+void CatchEndingSignals() {
+  for (int number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU,
+                     SIGVTALRM, SIGPROF}) {
+    struct sigaction current;
+    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
+    struct sigaction action {};
+    action.sa_handler = RemoveTemporary;
+    sigemptyset(&action.sa_mask);
+    sigaction(number, &action, nullptr);
+  }
 }
 
 struct Picture {
   std::string path;
   std::string name;     // ANSI
   std::string caption;  // ANSI
-  uint64_t size = 0;
+  PreparedPicture prepared;
+};
+
+struct Counts {
+  int rotated = 0, converted = 0, reduced = 0, skipped = 0;
+  uint64_t sourceBytes = 0;
 };
 
 struct Packer {
   const PackOptions& options;
   std::vector<Picture> pictures;
   int failures = 0;
+  Counts counts;
 
   void Warn(const std::string& message) const {
     if (!options.quiet) fprintf(stderr, "vorlix-pack: warning: %s\n", message.c_str());
@@ -53,6 +81,7 @@ struct Packer {
   void Refuse(const std::string& message) {
     if (options.keepGoing) {
       Warn(message + ", skipped");
+      ++counts.skipped;
     } else {
       Error(message);
       ++failures;
@@ -72,25 +101,41 @@ std::string BaseName(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+std::string Megabytes(uint64_t bytes) {
+  char text[32];
+  if (bytes < 1000000) snprintf(text, sizeof text, "%.0f KB", static_cast<double>(bytes) / 1e3);
+  else snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / 1e6);
+  return text;
+}
+
+bool HasJpegExtension(const std::string& path) {
+  std::string ext = fs::path(path).extension().string();
+  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
+}
+
+bool IsKeyword(const std::string& caption) { return caption == "path" || caption == "name" || caption == "none"; }
+bool FromFile(const std::string& caption) { return !IsKeyword(caption) && !IsCaptionTemplate(caption); }
+
 // Lines "PICTURE<TAB>CAPTION", PICTURE being a source path or a file name.
-bool LoadCaptions(const std::string& file, std::map<std::string, std::string>* captions) {
-  std::ifstream in(file);
-  if (!in) return false;
-  for (std::string line; std::getline(in, line);) {
+bool LoadCaptions(const std::string& file, std::map<std::string, std::string>* captions, std::string* error) {
+  FILE* in = OpenInputFile(file, nullptr, error);
+  if (in == nullptr) return false;
+  std::string text;
+  char buffer[65536];
+  for (size_t got; (got = fread(buffer, 1, sizeof buffer, in)) > 0;) text.append(buffer, got);
+  fclose(in);
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
     if (!line.empty() && line.back() == '\r') line.pop_back();
     size_t tab = line.find('\t');
     if (tab != std::string::npos) (*captions)[line.substr(0, tab)] = line.substr(tab + 1);
   }
   return true;
-}
-
-std::string CaptionFor(const PackOptions& o, const std::map<std::string, std::string>& file, const std::string& path) {
-  if (o.caption == "path") return WithoutExtension(path);
-  if (o.caption == "name") return WithoutExtension(BaseName(path));
-  if (o.caption == "none") return "";
-  auto it = file.find(path);
-  if (it == file.end()) it = file.find(BaseName(path));
-  return it == file.end() ? "" : it->second;
 }
 
 // Converts one text to ANSI; false when it does not fit `limit` bytes.
@@ -103,44 +148,105 @@ bool ToAnsi(Packer* p, const std::string& path, const char* what, const std::str
   return false;
 }
 
-bool PrepareTexts(Packer* p, const std::vector<std::string>& paths) {
-  std::map<std::string, std::string> captions;
+void PrepareAll(Packer* p, const std::vector<std::string>& paths) {
   const PackOptions& o = p->options;
-  bool fromFile = o.caption != "path" && o.caption != "name" && o.caption != "none";
-  if (fromFile && !LoadCaptions(o.caption, &captions)) {
-    Packer::Error(o.caption + ": cannot read the captions file");
-    return false;
-  }
-  for (const std::string& path : paths) {
-    Picture picture;
-    picture.path = path;
-    std::error_code code;
-    picture.size = fs::file_size(path, code);
-    if (code) {
-      p->Refuse(path + ": " + code.message());
+  PrepareSettings settings;
+  settings.bottomUp = (o.settings.flags & SHOW_FRAME_MODE) != 0;
+  settings.check = o.check;
+  settings.autoRotate = o.autoRotate;
+  settings.quality = o.quality;
+  settings.maxWidth = o.maxWidth;
+  settings.maxHeight = o.maxHeight;
+  settings.background = o.settings.backgroundColour;
+  settings.jobs = o.jobs;
+  settings.progress = !o.quiet;
+  std::vector<PreparedPicture> prepared = PreparePictures(paths, settings);
+  for (size_t i = 0; i < prepared.size(); ++i) {
+    if (!prepared[i].ok) {
+      p->Refuse(paths[i] + ": " + prepared[i].reason);
       continue;
     }
-    if (!ToAnsi(p, path, "name", path, SHOW_NAME_SIZE - 1, &picture.name)) continue;
-    if (!ToAnsi(p, path, "caption", CaptionFor(o, captions, path), SHOW_CAPTION_SIZE - 1, &picture.caption)) continue;
-    p->pictures.push_back(picture);
+    Picture picture;
+    picture.path = paths[i];
+    picture.prepared = std::move(prepared[i]);
+    p->pictures.push_back(std::move(picture));
+  }
+}
+
+int64_t SortTime(const PreparedPicture& picture) {
+  if (!picture.meta.hasDate) return picture.modified;
+  struct tm date = picture.meta.date;
+  return static_cast<int64_t>(timegm(&date));
+}
+
+// Captions and names once the order is known ({n} and {count} depend on it).
+bool PrepareTexts(Packer* p) {
+  const PackOptions& o = p->options;
+  std::map<std::string, std::string> captions;
+  std::string error;
+  if (FromFile(o.caption) && !LoadCaptions(o.caption, &captions, &error)) {
+    Packer::Error(error + " (the captions file)");
+    return false;
+  }
+  std::map<std::string, bool> used;
+  std::vector<Picture> kept;
+  int count = static_cast<int>(p->pictures.size());
+  for (Picture& picture : p->pictures) {
+    std::string caption;
+    if (o.caption == "path") {
+      caption = WithoutExtension(picture.path);
+    } else if (o.caption == "name") {
+      caption = WithoutExtension(BaseName(picture.path));
+    } else if (IsCaptionTemplate(o.caption)) {
+      CaptionFields fields;
+      fields.path = picture.path;
+      fields.description = picture.prepared.meta.description;
+      fields.hasDate = picture.prepared.meta.hasDate;
+      fields.date = picture.prepared.meta.date;
+      fields.n = static_cast<int>(kept.size()) + 1;
+      fields.count = count;
+      caption = ExpandCaption(o.caption, fields);
+    } else if (o.caption != "none") {
+      auto it = captions.find(picture.path);
+      if (it == captions.end()) it = captions.find(BaseName(picture.path));
+      if (it != captions.end()) {
+        caption = it->second;
+        used[it->first] = true;
+      }
+    }
+    if (!ToAnsi(p, picture.path, "name", picture.path, SHOW_NAME_SIZE - 1, &picture.name)) continue;
+    if (!ToAnsi(p, picture.path, "caption", caption, SHOW_CAPTION_SIZE - 1, &picture.caption)) continue;
+    kept.push_back(std::move(picture));
+  }
+  p->pictures.swap(kept);
+  for (const auto& [key, caption] : captions) {
+    if (!used.count(key)) p->Warn(o.caption + ": the line for '" + key + "' matches no picture");
   }
   return true;
 }
 
-void CheckAll(Packer* p) {
-  std::vector<std::string> paths;
-  for (const Picture& picture : p->pictures) paths.push_back(picture.path);
-  bool bottomUp = (p->options.settings.flags & SHOW_FRAME_MODE) != 0;
-  std::vector<PictureCheck> checks = CheckPictures(paths, bottomUp, p->options.jobs, !p->options.quiet);
-  std::vector<Picture> kept;
-  for (size_t i = 0; i < checks.size(); ++i) {
-    if (checks[i].result == IMG_OK) {
-      kept.push_back(p->pictures[i]);
-    } else {
-      p->Refuse(paths[i] + ": would not show: " + PictureCheckText(checks[i].result));
+void CountAndWarn(Packer* p) {
+  for (const Picture& picture : p->pictures) {
+    const PreparedPicture& prepared = picture.prepared;
+    p->counts.rotated += prepared.rotated;
+    p->counts.converted += prepared.converted;
+    p->counts.reduced += prepared.reduced;
+    p->counts.sourceBytes += prepared.fileSize;
+    if (prepared.decodeBytes > LARGE_DECODE_BYTES) {
+      p->Warn(picture.path + ": needs " + std::to_string(prepared.decodeBytes >> 20) +
+              " MB to decode each time it is shown; --max-size (e.g. --max-size 3840x2160) reduces it");
     }
   }
-  p->pictures.swap(kept);
+}
+
+void WarnAboutSettings(const Packer& p) {
+  const SlideShow& s = p.options.settings;
+  if ((s.flags & SHOW_CAPTION) && s.windowMode != 0) {
+    p.Warn("--show-captions has no effect in a windowed show: the caption only shows full screen");
+  }
+  if (p.options.effectsGiven && !(s.flags & SHOW_TRANSITIONS)) {
+    p.Warn("--effects has no effect with --no-transitions");
+  }
 }
 
 struct WriteProgress {
@@ -155,7 +261,11 @@ bool CopyPlayer(FILE* player, int64_t size, FILE* out) {
   if (fseeko(player, 0, SEEK_SET) != 0) return false;
   for (int64_t left = size; left > 0;) {
     size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
-    if (fread(buffer.data(), 1, chunk, player) != chunk || fwrite(buffer.data(), 1, chunk, out) != chunk) return false;
+    if (fread(buffer.data(), 1, chunk, player) != chunk) {
+      if (!ferror(player)) errno = EIO;
+      return false;
+    }
+    if (fwrite(buffer.data(), 1, chunk, out) != chunk) return false;
     left -= static_cast<int64_t>(chunk);
   }
   return true;
@@ -166,11 +276,13 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
   uint64_t total = 0;
   for (size_t i = 0; i < records.size(); ++i) {
     const Picture& picture = p->pictures[i];
+    const PreparedPicture& prepared = picture.prepared;
     memset(records[i].name, 0, sizeof records[i].name);
     memcpy(records[i].name, picture.name.data(), picture.name.size());
     records[i].caption = picture.caption.c_str();
-    records[i].jpeg = PayloadSource{nullptr, picture.path.c_str(), picture.size};
-    total += picture.size;
+    records[i].jpeg = prepared.asIs ? PayloadSource{nullptr, picture.path.c_str(), prepared.fileSize}
+                                    : PayloadSource{prepared.jpeg.data(), nullptr, prepared.jpeg.size()};
+    total += prepared.packedSize;
   }
   ProgressBar bar("packing", total, !p->options.quiet);
   WriteProgress progress{&bar};
@@ -180,12 +292,15 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
 
 bool PrepareMusic(Packer* p, PayloadMusic* music) {
   const std::string& path = p->options.music;
-  std::error_code code;
-  uint64_t size = fs::file_size(path, code);
-  if (code) {
-    Packer::Error(path + ": " + code.message());
+  struct stat info;
+  std::string error;
+  FILE* file = OpenInputFile(path, &info, &error);
+  if (file == nullptr) {
+    Packer::Error(error);
     return false;
   }
+  fclose(file);
+  uint64_t size = static_cast<uint64_t>(info.st_size);
   if (size > UINT32_MAX) {
     Packer::Error(path + ": music larger than 4 GiB cannot be stored");
     return false;
@@ -197,25 +312,42 @@ bool PrepareMusic(Packer* p, PayloadMusic* music) {
                   std::to_string(SHOW_MUSIC_NAME_SIZE - 1) + " a show can hold");
     return false;
   }
+  std::string type;
+  if (!p->options.quiet) {
+    bool known = MusicTypeKnown(path, &type);
+    bool media = type.rfind("audio/", 0) == 0 || type.rfind("video/", 0) == 0 || type.rfind("application/", 0) == 0;
+    if (!known || !media) {
+      p->Warn(path + ": no media decoder on this machine recognises this music" +
+              (type.empty() ? std::string() : " (it looks like " + type + ")") + "; the show may play in silence");
+    }
+  }
   memset(music->name, 0, sizeof music->name);
   memcpy(music->name, name.data(), name.size());
   music->data = PayloadSource{nullptr, path.c_str(), size};
   return true;
 }
 
+// A failure with the system's reason, not just that something failed.
+void WriteFailed(const std::string& target, const char* what, int code) {
+  Packer::Error(target + ": " + what + (code != 0 ? std::string(": ") + strerror(code) : std::string()));
+}
+
 // Writes the temporary file; returns false with a message on failure.
 bool WriteShow(Packer* p, FILE* player, int64_t playerSize, FILE* out, const PayloadMusic* music) {
+  errno = 0;
   if (!CopyPlayer(player, playerSize, out)) {
-    Packer::Error(p->options.output + ": cannot copy the player: " + strerror(errno));
+    WriteFailed(p->options.output, "cannot copy the player", errno);
     return false;
   }
+  errno = 0;
   int result = WritePayload(p, out, music);
+  int code = errno;
   if (result != PAYLOAD_OK) {
-    Packer::Error(p->options.output + ": " + PayloadResultText(result));
+    WriteFailed(p->options.output, PayloadResultText(result), result == PAYLOAD_IO_ERROR ? code : 0);
     return false;
   }
   if (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0) || fchmod(fileno(out), 0755) != 0) {
-    Packer::Error(p->options.output + ": " + strerror(errno));
+    WriteFailed(p->options.output, "cannot write", errno);
     return false;
   }
   return true;
@@ -239,7 +371,7 @@ bool Install(Packer* p, FILE* player, int64_t playerSize, const PayloadMusic* mu
   FILE* out = fdopen(fd, "wb");
   bool ok = out != nullptr && WriteShow(p, player, playerSize, out, music);
   if (out != nullptr && fclose(out) != 0 && ok) {
-    Packer::Error(p->options.output + ": " + strerror(errno));
+    WriteFailed(p->options.output, "cannot write", errno);
     ok = false;
   }
   if (ok && rename(g_temporary, p->options.output.c_str()) != 0) {
@@ -251,15 +383,46 @@ bool Install(Packer* p, FILE* player, int64_t playerSize, const PayloadMusic* mu
   return ok;
 }
 
-bool OpenPlayer(const std::string& path, FILE** player, int64_t* size) {
-  *player = fopen(path.c_str(), "rb");
+bool EndsWithExe(const std::string& path) {
+  if (path.size() < 4) return false;
+  std::string tail = path.substr(path.size() - 4);
+  std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return std::tolower(c); });
+  return tail == ".exe";
+}
+
+// The player to copy: as named, or the one built beside this tool for the target.
+bool FindPlayer(const PackOptions& o, std::string* path, bool* windows) {
+  *windows = o.target == PackTarget::Windows || (o.target == PackTarget::Default && EndsWithExe(o.output));
+  if (!o.player.empty()) {
+    *path = o.player;
+    return true;
+  }
+  const char* name = *windows ? "vorlix.exe" : "vorlix";
+  *path = BesideTool(name);
+  if (!path->empty()) return true;
+  Packer::Error(std::string("no ") + (*windows ? "Windows" : "Linux") + " player (" + name +
+                ") beside vorlix-pack; build it, or name one with --player FILE");
+  return false;
+}
+
+bool OpenPlayer(const std::string& path, bool windows, bool targetGiven, FILE** player, int64_t* size) {
+  std::string error;
+  *player = OpenInputFile(path, nullptr, &error);
   if (*player == nullptr) {
-    Packer::Error(path + ": cannot open the player: " + strerror(errno));
+    Packer::Error(error + " (the player)");
     return false;
   }
   *size = ExecutableImageEnd(*player);
   if (*size < 0) {
     Packer::Error(path + ": not an ELF or PE executable, cannot be the player");
+    fclose(*player);
+    return false;
+  }
+  fseeko(*player, 0, SEEK_SET);
+  bool pe = getc(*player) == 'M';
+  if (targetGiven && pe != windows) {
+    Packer::Error(path + ": a " + (pe ? "Windows" : "Linux") + " program, but the target is " +
+                  (windows ? "windows" : "linux"));
     fclose(*player);
     return false;
   }
@@ -281,20 +444,61 @@ bool ConvertFace(PackOptions* options) {
   return true;
 }
 
+// Refuses, as cp does, an output that is the same file as an input.
+bool OutputIsNoInput(const PackOptions& o, const std::string& player, const std::vector<std::string>& pictures) {
+  FileIdentity output;
+  if (!IdentityOf(o.output, &output)) return true;
+  std::vector<std::string> inputs = pictures;
+  inputs.push_back(player);
+  if (!o.music.empty()) inputs.push_back(o.music);
+  if (FromFile(o.caption)) inputs.push_back(o.caption);
+  for (const std::string& input : inputs) {
+    FileIdentity identity;
+    if (IdentityOf(input, &identity) && identity == output) {
+      Packer::Error(o.output + ": is the same file as the input " + input + "; nothing written");
+      return false;
+    }
+  }
+  return true;
+}
+
+void PrintSummary(const Packer& p) {
+  if (p.options.quiet) return;
+  const Counts& c = p.counts;
+  struct stat info;
+  uint64_t showSize = stat(p.options.output.c_str(), &info) == 0 ? static_cast<uint64_t>(info.st_size) : 0;
+  uint64_t packed = 0;
+  for (const Picture& picture : p.pictures) packed += picture.prepared.packedSize;
+  std::string line = "vorlix-pack: " + p.options.output + ": " + std::to_string(p.pictures.size()) +
+                     (p.pictures.size() == 1 ? " picture" : " pictures") + " packed (" +
+                     std::to_string(c.rotated) + " rotated, " + std::to_string(c.converted) + " converted, " +
+                     std::to_string(c.reduced) + " reduced, " + std::to_string(c.skipped) + " skipped), " +
+                     Megabytes(showSize);
+  if (c.reduced > 0 && packed < c.sourceBytes) {
+    line += "; the pictures shrank from " + Megabytes(c.sourceBytes) + " to " + Megabytes(packed) + " (" +
+            std::to_string(100 - packed * 100 / c.sourceBytes) + "% smaller)";
+  }
+  fprintf(stderr, "%s\n", line.c_str());
+}
+
 }  // namespace
 
-std::string PlayerBesideTool() {
+std::string BesideTool(const std::string& name) {
   std::error_code code;
   fs::path self = fs::read_symlink("/proc/self/exe", code);
   if (code) return "";
-  fs::path player = self.parent_path() / "vorlix";
-  return fs::exists(player, code) ? player.string() : "";
+  fs::path player = self.parent_path() / name;
+  return fs::is_regular_file(player, code) ? player.string() : "";
 }
 
 int PackShow(const PackOptions& given) {
   PackOptions options = given;
   if (!ConvertFace(&options)) return 1;
-  Packer p{options, {}, 0};
+  Packer p{options, {}, 0, {}};
+  WarnAboutSettings(p);
+  std::string playerPath;
+  bool windows;
+  if (!FindPlayer(options, &playerPath, &windows)) return 1;
   std::vector<std::string> paths, warnings;
   std::string error;
   if (!CollectPictures(options.inputs, options.keepGoing, &paths, &warnings, &error)) {
@@ -302,28 +506,40 @@ int PackShow(const PackOptions& given) {
     return 1;
   }
   for (const std::string& warning : warnings) p.Warn(warning);
-  if (!PrepareTexts(&p, paths)) return 1;
-  if (options.check && p.failures == 0) CheckAll(&p);
-  if (p.failures > 0) {
-    Packer::Error("nothing written");
-    return 1;
-  }
-  if (p.pictures.empty()) {
-    Packer::Error("no pictures to pack");
-    return 1;
-  }
-  PayloadMusic music{};
-  if (!options.music.empty() && !PrepareMusic(&p, &music)) return 1;
-  std::string playerPath = options.player.empty() ? PlayerBesideTool() : options.player;
-  if (playerPath.empty()) {
-    Packer::Error("no player found beside vorlix-pack; name one with --player FILE");
-    return 1;
-  }
+  p.counts.skipped += static_cast<int>(warnings.size());
+  if (options.sort == PackSort::Name) std::stable_sort(paths.begin(), paths.end(), NaturalLess);
+  if (!OutputIsNoInput(options, playerPath, paths)) return 1;
   FILE* player;
   int64_t playerSize;
-  if (!OpenPlayer(playerPath, &player, &playerSize)) return 1;
-  for (int signal : {SIGINT, SIGTERM, SIGHUP}) std::signal(signal, RemoveTemporary);
+  if (!OpenPlayer(playerPath, windows, options.target != PackTarget::Default, &player, &playerSize)) return 1;
+  bool converting = options.maxWidth > 0;
+  for (const std::string& path : paths) converting = converting || !HasJpegExtension(path);
+  if (converting && !ConvertStart("vorlix-pack")) {
+    Packer::Error("cannot start the picture converter (libvips)");
+    fclose(player);
+    return 1;
+  }
+  PrepareAll(&p, paths);
+  if (options.sort == PackSort::Date) {
+    std::stable_sort(p.pictures.begin(), p.pictures.end(),
+                     [](const Picture& a, const Picture& b) { return SortTime(a.prepared) < SortTime(b.prepared); });
+  }
+  // PrepareTexts may refuse pictures too (a name or caption too long to store).
+  bool ready = p.failures == 0 && PrepareTexts(&p) && p.failures == 0;
+  if (!ready || p.pictures.empty()) {
+    Packer::Error(ready ? "no pictures to pack" : "nothing written");
+    fclose(player);
+    return 1;
+  }
+  CountAndWarn(&p);
+  PayloadMusic music{};
+  if (!options.music.empty() && !PrepareMusic(&p, &music)) {
+    fclose(player);
+    return 1;
+  }
+  CatchEndingSignals();
   bool ok = Install(&p, player, playerSize, options.music.empty() ? nullptr : &music);
   fclose(player);
+  if (ok) PrintSummary(p);
   return ok ? 0 : 1;
 }

@@ -1,12 +1,14 @@
-// Making a show: collect and check the pictures, copy the player's image and
+// Making a show: collect and prepare the pictures, copy the player's image and
 // append the payload, all into a temporary file beside the target that is
 // renamed into place only when it is complete.
 #pragma once
+
+#include <string>
 
 #include "pack_options.h"
 
 // Returns the exit code: 0 on success, 1 on failure (with messages on stderr).
 int PackShow(const PackOptions& options);
 
-// The player built beside this tool, or an empty string.
-std::string PlayerBesideTool();
+// The file `name` in this tool's own folder, or an empty string.
+std::string BesideTool(const std::string& name);

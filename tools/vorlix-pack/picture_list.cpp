@@ -1,11 +1,11 @@
 // Folders are read with std::filesystem, without recursion: a show is one
 // folder's pictures, and sub-folders are listed on the command line if wanted.
+// Only status is asked for here, which never blocks; what a file holds is
+// judged when the pictures are prepared, so a bad file gets the same message
+// however it was named.
 #include "picture_list.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -15,10 +15,24 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool HasJpegExtension(const fs::path& path) {
+bool HasPictureExtension(const fs::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
-  return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
+  for (const char* known : {".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".heic", ".heif", ".avif", ".tif",
+                            ".tiff", ".gif", ".bmp"}) {
+    if (ext == known) return true;
+  }
+  return false;
+}
+
+// A special file cannot be read without the risk of waiting for ever.
+bool Refuse(const std::string& message, bool keepGoing, std::vector<std::string>* warnings, std::string* error) {
+  if (!keepGoing) {
+    *error = message;
+    return false;
+  }
+  warnings->push_back(message + ", skipped");
+  return true;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
@@ -26,19 +40,28 @@ std::string JoinPath(const std::string& folder, const std::string& name) {
   return folder + "/" + name;
 }
 
-bool AddFolder(const std::string& folder, std::vector<std::string>* pictures, std::string* error) {
+bool AddFolder(const std::string& folder, bool keepGoing, std::vector<std::string>* pictures,
+               std::vector<std::string>* warnings, std::string* error) {
   std::error_code code;
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-    std::error_code typeCode;
-    if (it->is_regular_file(typeCode) && HasJpegExtension(it->path())) names.push_back(it->path().filename());
+    if (HasPictureExtension(it->path())) names.push_back(it->path().filename());
   }
   if (code) {
     *error = folder + ": " + code.message();
     return false;
   }
   std::sort(names.begin(), names.end(), NaturalLess);
-  for (const std::string& name : names) pictures->push_back(JoinPath(folder, name));
+  for (const std::string& name : names) {
+    std::string path = JoinPath(folder, name);
+    std::error_code typeCode;
+    if (fs::is_regular_file(path, typeCode)) {
+      pictures->push_back(path);
+    } else if (!fs::is_directory(path, typeCode) &&
+               !Refuse(path + ": not a regular file", keepGoing, warnings, error)) {
+      return false;
+    }
+  }
   return true;
 }
 
@@ -69,15 +92,6 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool LooksLikeJpeg(const std::string& path) {
-  FILE* file = fopen(path.c_str(), "rb");
-  if (file == nullptr) return false;
-  unsigned char head[3] = {};
-  size_t got = fread(head, 1, 3, file);
-  fclose(file);
-  return got == 3 && head[0] == 0xFF && head[1] == 0xD8 && head[2] == 0xFF;
-}
-
 bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, std::vector<std::string>* pictures,
                      std::vector<std::string>* warnings, std::string* error) {
   for (const std::string& input : inputs) {
@@ -88,25 +102,12 @@ bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, std
       return false;
     }
     if (fs::is_directory(status)) {
-      if (!AddFolder(input, pictures, error)) return false;
-      continue;
-    }
-    FILE* probe = fopen(input.c_str(), "rb");
-    if (probe == nullptr) {
-      *error = input + ": " + strerror(errno);
+      if (!AddFolder(input, keepGoing, pictures, warnings, error)) return false;
+    } else if (fs::is_regular_file(status)) {
+      pictures->push_back(input);
+    } else if (!Refuse(input + ": not a regular file", keepGoing, warnings, error)) {
       return false;
     }
-    fclose(probe);
-    if (!LooksLikeJpeg(input)) {
-      std::string message = input + ": not a JPEG file";
-      if (!keepGoing) {
-        *error = message;
-        return false;
-      }
-      warnings->push_back(message + ", skipped");
-      continue;
-    }
-    pictures->push_back(input);
   }
   return true;
 }

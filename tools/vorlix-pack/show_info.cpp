@@ -7,12 +7,17 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <vector>
 #include <unistd.h>
 
 #include "ansi_text.h"
+#include "image/bitmap.h"
+#include "image/jpeg_load.h"
 #include "music_extract.h"
 #include "show_reading.h"
 #include "show_settings.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -60,8 +65,11 @@ std::string PositionText(int32_t position) {
 }
 
 int Failed(const std::string& show, const OpenShow& open, int result) {
-  if (result == PAYLOAD_IO_ERROR && open.show.file == nullptr) {
-    fprintf(stderr, "vorlix-pack: %s: %s\n", show.c_str(), strerror(errno));
+  if (result == PAYLOAD_IO_ERROR && !open.openError.empty()) {
+    fprintf(stderr, "vorlix-pack: %s\n", open.openError.c_str());
+  } else if (open.cutShort) {
+    fprintf(stderr, "vorlix-pack: %s: the file is cut short: its program ends at offset %lld, the file has %lld bytes\n",
+            show.c_str(), static_cast<long long>(open.imageEnd), static_cast<long long>(open.layout.fileSize));
   } else {
     fprintf(stderr, "vorlix-pack: %s: %s (at offset %lld)\n", show.c_str(), PayloadResultText(result),
             static_cast<long long>(open.layout.errorOffset));
@@ -96,8 +104,35 @@ void PrintPlain(const std::string& path, const OpenShow& open) {
     printf("%5d  %s\n       record at %u, caption \"%s\"", i + 1, Printable(s.entries[i].name).c_str(),
            s.entries[i].recordOffset, Printable(e.caption.c_str()).c_str());
     if (e.result != PAYLOAD_OK) printf(", damaged: %s\n", PayloadResultText(e.result));
+    else if (!e.headerFound) printf(", JPEG %lld bytes, picture header cannot be read\n", static_cast<long long>(e.jpegSize));
+    else if (e.decodeBytes > JPEG_MAX_DECODE_BYTES)
+      printf(", JPEG %lld bytes, %dx%d, needs %llu MB to decode: more than the player allows\n",
+             static_cast<long long>(e.jpegSize), e.width, e.height, static_cast<unsigned long long>(e.decodeBytes >> 20));
     else printf(", JPEG %lld bytes, %dx%d\n", static_cast<long long>(e.jpegSize), e.width, e.height);
   }
+}
+
+// "#RRGGBB"; a colour with bits above the 24 (which the player ignores) keeps them as a number too.
+std::string JsonColour(COLORREF colour) {
+  char text[16];
+  snprintf(text, sizeof text, "\"#%02X%02X%02X\"", colour & 0xFF, (colour >> 8) & 0xFF, (colour >> 16) & 0xFF);
+  return text;
+}
+
+std::string JsonNames(uint32_t bits, const NamedBit* names, int count) {
+  std::string list;
+  uint32_t rest = bits;
+  for (int i = 0; i < count; ++i) {
+    if ((bits & names[i].bit) == 0) continue;
+    list += (list.empty() ? "" : ", ") + Json(names[i].name);
+    rest &= ~names[i].bit;
+  }
+  if (rest != 0) {
+    char hex[16];
+    snprintf(hex, sizeof hex, "0x%X", rest);
+    list += (list.empty() ? "" : ", ") + Json(hex);
+  }
+  return "[" + list + "]";
 }
 
 void PrintJson(const std::string& path, const OpenShow& open) {
@@ -106,16 +141,15 @@ void PrintJson(const std::string& path, const OpenShow& open) {
   printf("{\n  \"show\": %s,\n  \"payloadOffset\": %lld,\n", Json(path).c_str(),
          static_cast<long long>(open.layout.magicOffset));
   printf("  \"flags\": %u,\n  \"flagNames\": %s,\n", s.flags,
-         Json(FormatBits(s.flags, SHOW_FLAG_NAMES, SHOW_FLAG_NAME_COUNT)).c_str());
-  printf("  \"delay\": %.9g,\n  \"backgroundColour\": %u,\n  \"windowMode\": %d,\n", s.delay, s.backgroundColour,
-         s.windowMode);
+         JsonNames(s.flags, SHOW_FLAG_NAMES, SHOW_FLAG_NAME_COUNT).c_str());
+  printf("  \"delay\": %.9g,\n  \"backgroundColour\": %s,\n  \"windowMode\": %d,\n", s.delay,
+         JsonColour(s.backgroundColour).c_str(), s.windowMode);
   printf("  \"windowWidth\": %d,\n  \"windowHeight\": %d,\n  \"effectMask\": %u,\n  \"effectNames\": %s,\n",
-         s.windowWidth, s.windowHeight, s.effectMask,
-         Json(FormatBits(s.effectMask, EFFECT_NAMES, EFFECT_NAME_COUNT)).c_str());
+         s.windowWidth, s.windowHeight, s.effectMask, JsonNames(s.effectMask, EFFECT_NAMES, EFFECT_NAME_COUNT).c_str());
   printf("  \"gamma\": %.9g,\n  \"captionStyle\": {\"faceName\": %s, \"height\": %d, \"bold\": %d, \"italic\": %d, "
-         "\"textColour\": %u, \"transparent\": %d, \"backgroundColour\": %u, \"position\": %d},\n",
-         s.gamma, Json(Utf8(c.faceName)).c_str(), c.height, c.bold, c.italic, c.textColour, c.transparent,
-         c.backgroundColour, c.position);
+         "\"textColour\": %s, \"transparent\": %d, \"backgroundColour\": %s, \"position\": %d},\n",
+         s.gamma, Json(Utf8(c.faceName)).c_str(), c.height, c.bold, c.italic, JsonColour(c.textColour).c_str(),
+         c.transparent, JsonColour(c.backgroundColour).c_str(), c.position);
   if (open.layout.musicOffset < 0) {
     printf("  \"music\": null,\n");
   } else {
@@ -128,6 +162,8 @@ void PrintJson(const std::string& path, const OpenShow& open) {
     printf("%s\n    {\"name\": %s, \"recordOffset\": %u, \"caption\": %s, ", i ? "," : "",
            Json(Utf8(s.entries[i].name)).c_str(), s.entries[i].recordOffset, Json(Utf8(e.caption.c_str())).c_str());
     if (e.result != PAYLOAD_OK) printf("\"error\": %s}", Json(PayloadResultText(e.result)).c_str());
+    else if (!e.headerFound) printf("\"jpegSize\": %lld, \"width\": null, \"height\": null, \"error\": %s}",
+                                    static_cast<long long>(e.jpegSize), Json("picture header cannot be read").c_str());
     else printf("\"jpegSize\": %lld, \"width\": %d, \"height\": %d}", static_cast<long long>(e.jpegSize), e.width, e.height);
   }
   printf("%s]\n}\n", s.entryCount ? "\n  " : "");
@@ -142,6 +178,34 @@ int DamagedCount(const std::string& path, const OpenShow& open) {
     ++damaged;
   }
   return damaged;
+}
+
+// Decodes each picture from the show's own file, where the player meets it,
+// with the player's loader; a warning (data made up or skipped) counts.
+int UndecodableCount(const std::string& path, const OpenShow& open) {
+  int bad = 0;
+  int bottomUp = (open.show.flags & SHOW_FRAME_MODE) ? 1 : 0;
+  for (size_t i = 0; i < open.entries.size(); ++i) {
+    const EntryInfo& e = open.entries[i];
+    if (e.result != PAYLOAD_OK) continue;
+    const char* reason = nullptr;
+    if (fseeko(open.show.file, e.jpegOffset, SEEK_SET) != 0) {
+      reason = "cannot be read";
+    } else {
+      Bitmap bitmap{};
+      long warnings = 0;
+      uint16_t code = JpegLoadCounted(open.show.file, &bitmap, bottomUp, JPEG_MAX_DECODE_BYTES, &warnings);
+      BitmapFree(&bitmap);
+      if (code == IMG_NO_MEMORY) reason = "needs more memory to decode than the player allows";
+      else if (code != IMG_OK) reason = "the player cannot decode it";
+      else if (warnings > 0) reason = "the JPEG data is damaged or cut short";
+    }
+    if (reason == nullptr) continue;
+    fprintf(stderr, "vorlix-pack: %s: entry %zu (%s): would not show: %s\n", path.c_str(), i + 1,
+            Printable(open.show.entries[i].name).c_str(), reason);
+    ++bad;
+  }
+  return bad;
 }
 
 // A plain file name out of a stored path; unusable names get a numbered one.
@@ -163,8 +227,8 @@ std::string OutputName(const char* stored, const std::string& fallback, std::set
   return unique;
 }
 
-bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path, bool replace) {
+  int fd = open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
   if (fd < 0) {
     fprintf(stderr, "vorlix-pack: %s: %s\n", path.c_str(), strerror(errno));
     return false;
@@ -177,13 +241,17 @@ bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path)
     left -= static_cast<int64_t>(chunk);
   }
   if (close(fd) != 0) ok = false;
-  if (!ok) fprintf(stderr, "vorlix-pack: %s: cannot write\n", path.c_str());
+  if (!ok) fprintf(stderr, "vorlix-pack: %s: cannot write: %s\n", path.c_str(), strerror(errno));
   return ok;
+}
+
+int OpenOutput(const std::string& path, bool replace) {
+  return open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
 }
 
 }  // namespace
 
-int ShowInfo(const std::string& path, bool json) {
+int ShowInfo(const std::string& path, bool json, bool check) {
   OpenShow open;
   int result = OpenShowFile(path, &open);
   if (result != PAYLOAD_OK) {
@@ -194,39 +262,64 @@ int ShowInfo(const std::string& path, bool json) {
   if (json) PrintJson(path, open);
   else PrintPlain(path, open);
   int damaged = DamagedCount(path, open);
+  if (check) damaged += UndecodableCount(path, open);
   CloseShow(&open);
   return damaged == 0 ? 0 : 1;
 }
 
-int ShowExtract(const std::string& path, const std::string& folder) {
+int ShowExtract(const std::string& path, const std::string& folder, bool force) {
   OpenShow open;
   int result = OpenShowFile(path, &open);
-  std::error_code code;
-  if (result == PAYLOAD_OK) std::filesystem::create_directories(folder, code);
-  if (result != PAYLOAD_OK || code) {
-    int exit = result != PAYLOAD_OK ? Failed(path, open, result) : 1;
-    if (code) fprintf(stderr, "vorlix-pack: %s: %s\n", folder.c_str(), code.message().c_str());
+  if (result != PAYLOAD_OK) {
+    int exit = Failed(path, open, result);
     CloseShow(&open);
     return exit;
   }
   bool ok = DamagedCount(path, open) == 0;
+  // Every name is settled, and checked against the folder, before a byte is written.
+  struct Output {
+    std::string name;
+    int64_t offset;
+    int64_t size;
+  };
+  std::vector<Output> outputs;
   std::set<std::string> used{"captions.txt"};
   std::string captions;
   for (int32_t i = 0; i < open.show.entryCount; ++i) {
     const EntryInfo& e = open.entries[i];
     if (e.result != PAYLOAD_OK) continue;
     std::string name = OutputName(open.show.entries[i].name, "picture-" + std::to_string(i + 1) + ".jpg", &used);
-    ok = WriteRange(open.show.file, e.jpegOffset, e.jpegSize, folder + "/" + name) && ok;
+    outputs.push_back({name, e.jpegOffset, e.jpegSize});
     captions += name + "\t" + Utf8(e.caption.c_str()) + "\n";
   }
   if (open.layout.musicOffset >= 0) {
-    std::string name = OutputName(open.layout.musicName, "music", &used);
-    ok = WriteRange(open.show.file, open.layout.musicOffset, open.layout.musicSize, folder + "/" + name) && ok;
+    outputs.push_back({OutputName(open.layout.musicName, "music", &used), open.layout.musicOffset,
+                       static_cast<int64_t>(open.layout.musicSize)});
   }
-  FILE* list = fopen((folder + "/captions.txt").c_str(), "wx");
-  ok = list != nullptr && fwrite(captions.data(), 1, captions.size(), list) == captions.size() && ok;
-  if (list == nullptr || fclose(list) != 0) {
-    fprintf(stderr, "vorlix-pack: %s/captions.txt: cannot write\n", folder.c_str());
+  std::vector<std::string> conflicts;
+  std::error_code code;
+  for (const std::string& name : used) {
+    if (fs::exists(fs::symlink_status(folder + "/" + name, code))) conflicts.push_back(folder + "/" + name);
+  }
+  if (!conflicts.empty() && !force) {
+    for (const std::string& conflict : conflicts) fprintf(stderr, "vorlix-pack: %s: exists\n", conflict.c_str());
+    fprintf(stderr, "vorlix-pack: nothing extracted; --force replaces these files\n");
+    CloseShow(&open);
+    return 1;
+  }
+  fs::create_directories(folder, code);
+  if (code) {
+    fprintf(stderr, "vorlix-pack: %s: %s\n", folder.c_str(), code.message().c_str());
+    CloseShow(&open);
+    return 1;
+  }
+  for (const Output& output : outputs) {
+    ok = WriteRange(open.show.file, output.offset, output.size, folder + "/" + output.name, force) && ok;
+  }
+  int fd = OpenOutput(folder + "/captions.txt", force);
+  ok = fd >= 0 && write(fd, captions.data(), captions.size()) == static_cast<ssize_t>(captions.size()) && ok;
+  if (fd < 0 || close(fd) != 0) {
+    fprintf(stderr, "vorlix-pack: %s/captions.txt: cannot write: %s\n", folder.c_str(), strerror(errno));
     ok = false;
   }
   CloseShow(&open);

@@ -6,5 +6,7 @@
 #include <string>
 
 // Both return the exit code: 0, or 1 with a message saying what is wrong and where.
-int ShowInfo(const std::string& show, bool json);
-int ShowExtract(const std::string& show, const std::string& folder);
+// `check` decodes every picture as the player would and names each that would not show.
+int ShowInfo(const std::string& show, bool json, bool check);
+// Writes nothing when any target exists, unless `force`.
+int ShowExtract(const std::string& show, const std::string& folder, bool force);

@@ -1,11 +1,13 @@
 // The scan starts at the end of the file's ELF or PE image, as the player's
 // does; a file that is neither is scanned from its first byte, so a bare
-// payload can be inspected too.
+// payload can be inspected too. A program cut short is not scanned from its
+// first byte: that would take the player's own copy of the magic for a show.
 #include "show_reading.h"
 
 #include <algorithm>
 
 #include "image_end.h"
+#include "input_file.h"
 #include "jpeg_frame.h"
 
 namespace {
@@ -16,6 +18,11 @@ void FindDimensions(FILE* file, EntryInfo* entry) {
   if (!JpegReadFrame(file, entry->jpegOffset + entry->jpegSize, &frame)) return;
   entry->width = frame.width;
   entry->height = frame.height;
+  entry->headerFound = frame.width > 0 && frame.height > 0;
+  uint64_t samples = static_cast<uint64_t>(frame.width) * static_cast<uint64_t>(frame.height);
+  uint64_t row = (static_cast<uint64_t>(frame.width) * (frame.components == 1 ? 1 : 3) + 3) & ~uint64_t{3};
+  entry->decodeBytes = row * static_cast<uint64_t>(frame.height) +
+                       (frame.progressive ? samples * 2 * static_cast<uint64_t>(frame.components) : 0);
 }
 
 void ResolveEntries(OpenShow* open) {
@@ -42,9 +49,16 @@ void ResolveEntries(OpenShow* open) {
 }  // namespace
 
 int OpenShowFile(const std::string& path, OpenShow* open) {
-  FILE* file = fopen(path.c_str(), "rb");
+  FILE* file = OpenInputFile(path, nullptr, &open->openError);
   if (file == nullptr) return PAYLOAD_IO_ERROR;
-  open->scanStart = std::max<int64_t>(0, ExecutableImageEnd(file));
+  open->imageEnd = ExecutableImageClaimedEnd(file);
+  open->scanStart = std::max<int64_t>(0, open->imageEnd);
+  if (fseeko(file, 0, SEEK_END) == 0 && open->imageEnd > ftello(file)) {
+    open->cutShort = true;
+    open->layout.fileSize = ftello(file);
+    fclose(file);
+    return PAYLOAD_NO_MAGIC;
+  }
   int result = PayloadRead(&open->show, file, open->scanStart, nullptr, nullptr, &open->layout);
   if (result == PAYLOAD_OK) ResolveEntries(open);
   return result;

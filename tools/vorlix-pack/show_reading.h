@@ -18,15 +18,22 @@ struct EntryInfo {
   int64_t jpegSize;
   int32_t width;         // from the frame header; 0 when not found
   int32_t height;
+  bool headerFound;      // a frame header was found within the stream
+  uint64_t decodeBytes;  // what the player would hold to decode it, from the header
 };
 
 struct OpenShow {
   SlideShow show{};
   PayloadLayout layout{};
   int64_t scanStart = 0;
+  int64_t imageEnd = -1;   // where the ELF or PE headers say the program ends; -1 when neither
+  bool cutShort = false;   // the file ends before its program's image does
+  std::string openError;   // why the file could not be opened, naming it
   std::vector<EntryInfo> entries;
 };
 
-// Reads the show at `path` into `open`; returns a PayloadResult.
+// Reads the show at `path` into `open`; returns a PayloadResult
+// (PAYLOAD_IO_ERROR with `openError` when the file cannot be opened or is
+// no regular file, PAYLOAD_NO_MAGIC when it is cut short).
 int OpenShowFile(const std::string& path, OpenShow* open);
 void CloseShow(OpenShow* open);

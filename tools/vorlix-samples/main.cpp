@@ -1,8 +1,11 @@
 // vorlix-samples: writes a few synthetic JPEG pictures (colour bars, a
 // gradient, rings, a grey picture) so that demos and manual checks have
 // pictures of known content without any file from outside.
-//   vorlix-samples DIR [WIDTH HEIGHT]
+//   vorlix-samples DIR [WIDTH HEIGHT]   (DIR is created when missing)
 #include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -77,9 +80,17 @@ bool WriteJpeg(const std::string& path, int width, int height, bool grey, PixelF
 
 }  // namespace
 
+const char USAGE[] =
+    "usage: vorlix-samples DIR [WIDTH HEIGHT]\n"
+    "Writes four synthetic JPEG pictures (800x600 unless given) into DIR, creating it.\n";
+
 int main(int argc, char** argv) {
-  if (argc != 2 && argc != 4) {
-    std::fprintf(stderr, "usage: vorlix-samples DIR [WIDTH HEIGHT]\n");
+  if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+    std::fputs(USAGE, stdout);
+    return 0;
+  }
+  if ((argc != 2 && argc != 4) || argv[1][0] == '-') {
+    std::fputs(USAGE, stderr);
     return 2;
   }
   std::string dir = argv[1];
@@ -98,6 +109,12 @@ int main(int argc, char** argv) {
                             {"02 gradient.jpg", false, Gradient},
                             {"03 rings.jpg", false, Rings},
                             {"04 checker grey.jpg", true, Checker}};
+  std::error_code code;
+  std::filesystem::create_directories(dir, code);
+  if (code) {
+    std::fprintf(stderr, "vorlix-samples: %s: %s\n", dir.c_str(), code.message().c_str());
+    return 1;
+  }
   for (const Sample& s : samples) {
     std::string path = dir + "/" + s.name;
     if (!WriteJpeg(path, width, height, s.grey, s.pixel)) {

@@ -106,7 +106,15 @@ int ParseArguments(int argc, char** argv, Options& o) {
       o.fullScreen = true;
     } else if (arg == "--frame") {
       o.frameMode = true;
-    } else if (arg.rfind("--", 0) == 0) {
+    } else if (arg.rfind("-", 0) == 0 && arg.size() > 1) {
+      static const char* const withValue[] = {"--fit", "--smooth", "--background", "--caption", "--position",
+                                              "--font-height", "--font", "--gamma"};
+      bool known = false;
+      for (const char* name : withValue) known = known || arg == name;
+      if (!known) {
+        std::fprintf(stderr, "vorlix-view: unknown option %s\n%s", arg.c_str(), kUsage);
+        return 2;
+      }
       if (i + 1 >= argc || !ParseValue(arg, argv[i + 1], o)) {
         std::fprintf(stderr, "vorlix-view: bad or missing value for %s\n%s", arg.c_str(), kUsage);
         return 2;
@@ -217,6 +225,20 @@ HWND CreateViewerWindow(Viewer& v) {
 int main(int argc, char** argv) {
   Viewer viewer;
   if (const int usage = ParseArguments(argc, argv, viewer.options)) return usage;
+  // Start at the first picture that can be shown; with none, there is nothing to look at.
+  const size_t count = viewer.options.pictures.size();
+  while (viewer.current < count) {
+    Bitmap* probe = LoadPicture(viewer.options.pictures[viewer.current], false);
+    if (probe) {
+      ViewReleasePicture(probe);
+      break;
+    }
+    ++viewer.current;
+  }
+  if (viewer.current == count) {
+    std::fputs("vorlix-view: none of the pictures can be shown\n", stderr);
+    return 1;
+  }
   if (!DitherInit(6, 6, 6)) {
     std::fputs("vorlix-view: out of memory\n", stderr);
     return 1;

@@ -5,6 +5,7 @@
 // will post) blocks for real.
 #include "screen/virtual/virtual_screen.h"
 
+#include <iconv.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -14,10 +15,36 @@ namespace vorlix {
 
 namespace {
 
+// Window texts are Windows-1252, as the programs above the platform write
+// them; the trace is UTF-8, like the titles on the real desktop. A byte the
+// code page leaves undefined becomes U+FFFD.
+std::string Utf8FromAnsi(const std::string& ansi) {
+  std::string out;
+  iconv_t cd = iconv_open("UTF-8", "WINDOWS-1252");
+  for (char c : ansi) {
+    if (static_cast<unsigned char>(c) < 0x80 || cd == iconv_t(-1)) {
+      out.push_back(c);
+      continue;
+    }
+    char in = c, buffer[8];
+    char* inPtr = &in;
+    char* outPtr = buffer;
+    size_t inLeft = 1, outLeft = sizeof buffer;
+    if (iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) == size_t(-1)) {
+      out += "\xEF\xBF\xBD";
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    } else {
+      out.append(buffer, size_t(outPtr - buffer));
+    }
+  }
+  if (cd != iconv_t(-1)) iconv_close(cd);
+  return out;
+}
+
 // Texts in the trace are quoted so that spaces and quotes stay readable.
-std::string Quoted(const std::string& text) {
+std::string Quoted(const std::string& ansi) {
   std::string out = "\"";
-  for (char c : text) {
+  for (char c : Utf8FromAnsi(ansi)) {
     if (c == '"' || c == '\\') out.push_back('\\');
     if (c == '\n') {
       out += "\\n";

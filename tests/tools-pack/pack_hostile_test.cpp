@@ -1,0 +1,260 @@
+// vorlix-pack against input that would hang it, destroy an input or slip a
+// broken show past --info: FIFOs and devices wherever a file is named, the
+// output naming an input, shows with undecodable or cut-short pictures,
+// programs cut short, signals and a file system that refuses the write.
+// Every run is bounded by a timeout, so a hang fails instead of stalling.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <cstring>
+#include <sys/stat.h>
+#include <csignal>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "pack_test_support.h"
+#include "payload_reader.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool HasTemporary(const std::string& folder) {
+  for (const std::string& name : ListFolder(folder)) {
+    if (name.rfind(".show.", 0) == 0) return true;
+  }
+  return false;
+}
+
+// Starts the tool on a long write (a sparse gigabyte of music) with every
+// signal at its default, sends `signal` once its temporary exists, and
+// returns the signal that ended it (0 when it ended by itself).
+int PackUntilSignalled(const std::string& folder, int signal) {
+  std::string music = folder + "/music", show = folder + "/show", pics = folder + "/pics";
+  const char* argv[] = {VORLIX_PACK, "-q", "--no-sync", "--music", music.c_str(), "-o", show.c_str(), pics.c_str(),
+                        nullptr};
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t all;
+  sigfillset(&all);
+  posix_spawnattr_setsigdefault(&attributes, &all);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  pid_t pid;
+  int started = posix_spawn(&pid, VORLIX_PACK, nullptr, &attributes, const_cast<char**>(argv), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (started != 0) return -1;
+  for (int i = 0; i < 2000 && !HasTemporary(folder); ++i) usleep(5000);
+  kill(pid, signal);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  std::error_code code;
+  fs::remove(show, code);
+  return WIFSIGNALED(status) ? WTERMSIG(status) : 0;
+}
+
+class PackHostile : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_ / "pics");
+    WriteBytes(dir_ / "pics/a.jpg", MakeJpeg(16, 8));
+    WriteBytes(dir_ / "pics/b.jpg", MakeJpeg(16, 8));
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+  }
+  std::string In(const std::string& name) const { return Quote(dir_ / name); }
+  ScratchDir dir_;
+};
+
+TEST_F(PackHostile, SpecialFilesAreRefusedByNameAndNeverWaitedOn) {
+  struct Case {
+    const char* what;
+    std::string command;
+    std::string message;
+  } cases[] = {
+      {"picture", Pack("-o " + In("show") + " " + In("fifo")), "fifo: not a regular file"},
+      {"captions file", Pack("-o " + In("show") + " --caption " + In("fifo") + " " + In("pics")),
+       "fifo: not a regular file"},
+      {"player", Pack("-o " + In("show") + " --player " + In("fifo") + " " + In("pics")), "fifo: not a regular file"},
+      {"music", Pack("-o " + In("show") + " --music " + In("fifo") + " " + In("pics")), "fifo: not a regular file"},
+      {"show", Pack("--info " + In("fifo")), "fifo: not a regular file"},
+      {"device", Pack("--info /dev/zero"), "/dev/zero: not a regular file"},
+      {"extract", Pack("--extract " + In("out") + " /dev/zero"), "/dev/zero: not a regular file"},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunCommand(c.command);
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "show")) << c.what;
+  }
+  // Under a picture's name inside a folder: reported, or skipped with a warning.
+  ASSERT_EQ(mkfifo((dir_ / "pics/c.jpg").c_str(), 0644), 0);
+  RunResult folder = RunCommand(Pack("-o " + In("show") + " " + In("pics")));
+  EXPECT_EQ(folder.exitCode, 1);
+  EXPECT_NE(folder.err.find("pics/c.jpg: not a regular file"), std::string::npos) << folder.err;
+  RunResult skipped = RunCommand(Pack("-o " + In("show") + " --keep-going " + In("pics")));
+  ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
+  EXPECT_NE(skipped.err.find("warning: " + dir_ / "pics/c.jpg: not a regular file, skipped"), std::string::npos)
+      << skipped.err;
+  EXPECT_NE(skipped.err.find("2 pictures packed (0 rotated, 0 converted, 0 reduced, 1 skipped)"), std::string::npos);
+}
+
+TEST_F(PackHostile, TheOutputIsNeverOneOfTheInputs) {
+  WriteBytes(dir_ / "music.ogg", Bytes(100, 7));
+  WriteBytes(dir_ / "captions", Bytes{'a', '\t', 'A', '\n'});
+  fs::copy_file(VORLIX_PLAYER, dir_ / "player");
+  fs::create_hard_link(dir_ / "pics/b.jpg", dir_ / "linked.jpg");
+  struct Case {
+    const char* what;
+    std::string output;
+    std::string extra;
+  } cases[] = {
+      {"a picture", "pics/a.jpg", ""},
+      {"a picture inside a folder", "linked.jpg", ""},
+      {"the music", "music.ogg", "--music " + In("music.ogg")},
+      {"the captions file", "captions", "--caption " + In("captions")},
+      {"the player", "player", "--player " + In("player")},
+  };
+  for (const Case& c : cases) {
+    Bytes before = ReadBytes(dir_ / c.output);
+    RunResult run = RunCommand(Pack("-o " + In(c.output) + " " + c.extra + " " + In("pics")));
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    EXPECT_NE(run.err.find("is the same file as the input"), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(ReadBytes(dir_ / c.output), before) << c.what;
+  }
+}
+
+// A show whose second picture is cut short and followed by the third record:
+// the player cannot show it, and --info --check says so.
+TEST_F(PackHostile, InfoCheckNamesEveryPictureThePlayerCannotShow) {
+  Bytes jpeg = MakeJpeg(33, 17);
+  Bytes cut(jpeg.begin(), jpeg.begin() + jpeg.size() / 2);
+  Bytes headless{0xFF, 0xD8, 0xFF, 0xD9};
+  // A frame header claiming 30000 x 30000 colour pixels, and nothing after it.
+  Bytes huge{0xFF, 0xD8, 0xFF, 0xC0, 0x00, 0x11, 0x08, 0x75, 0x30, 0x75, 0x30, 0x03,
+             0x01, 0x22, 0x00, 0x02, 0x11, 0x01, 0x03, 0x11, 0x01, 0xFF, 0xD9};
+  PayloadBuilder b;
+  b.Raw(Bytes(1000, 0));
+  SlideShow s{};
+  s.gamma = 1;
+  b.Header(s, SHOW_AUTO_ADVANCE);
+  b.U32(4);
+  uint32_t first = static_cast<uint32_t>(b.bytes.size() + 4 * 264);
+  uint32_t second = first + 4 + 2 + static_cast<uint32_t>(jpeg.size());
+  uint32_t third = second + 4 + 2 + static_cast<uint32_t>(cut.size());
+  uint32_t fourth = third + 4 + 2 + static_cast<uint32_t>(headless.size());
+  for (auto [name, offset] : {std::pair{"good.jpg", first}, std::pair{"cut.jpg", second},
+                              std::pair{"empty.jpg", third}, std::pair{"huge.jpg", fourth}}) {
+    b.Text(name, 260);
+    b.U32(offset);
+  }
+  for (const Bytes* picture : {&jpeg, &cut, &headless, &huge}) {
+    b.U32(2);
+    b.Text("x", 2);
+    b.Raw(*picture);
+  }
+  WriteBytes(dir_ / "show", b.bytes);
+  RunResult plain = RunCommand(Pack("--info " + In("show")));
+  EXPECT_EQ(plain.exitCode, 0) << plain.err;
+  EXPECT_NE(plain.out.find("empty.jpg\n       record at " + std::to_string(third) +
+                           ", caption \"x\", JPEG 4 bytes, picture header cannot be read"),
+            std::string::npos)
+      << plain.out;
+  EXPECT_NE(plain.out.find("30000x30000, needs 2574 MB to decode: more than the player allows"), std::string::npos)
+      << plain.out;
+  RunResult check = RunCommand(Pack("--info --check " + In("show")));
+  EXPECT_EQ(check.exitCode, 1);
+  EXPECT_EQ(check.err.find("entry 1 "), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("entry 2 (cut.jpg): would not show"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("entry 3 (empty.jpg): would not show"), std::string::npos) << check.err;
+  EXPECT_NE(check.err.find("entry 4 (huge.jpg): would not show"), std::string::npos) << check.err;
+}
+
+TEST_F(PackHostile, AProgramCutShortIsReportedNotScannedFromItsFirstByte) {
+  ASSERT_EQ(RunCommand(Pack("-o " + In("show") + " " + In("pics"))).exitCode, 0);
+  Bytes show = ReadBytes(dir_ / "show");
+  show.resize(fs::file_size(VORLIX_PLAYER) / 2);
+  WriteBytes(dir_ / "cut", show);
+  RunResult info = RunCommand(Pack("--info " + In("cut")));
+  EXPECT_EQ(info.exitCode, 1);
+  EXPECT_NE(info.err.find("cut: the file is cut short: its program ends at offset " +
+                          std::to_string(fs::file_size(VORLIX_PLAYER))),
+            std::string::npos)
+      << info.err;
+}
+
+TEST_F(PackHostile, AFailedWriteNamesTheReasonAndEverySignalRemovesTheTemporary) {
+  uintmax_t limitBlocks = fs::file_size(VORLIX_PLAYER) / 1024 / 2;
+  std::string pack = Pack("-o " + In("show") + " " + In("pics"));
+  RunResult ignored =
+      RunCommand("trap '' XFSZ; ulimit -f " + std::to_string(limitBlocks) + "; " + pack);
+  EXPECT_EQ(ignored.exitCode, 1);
+  EXPECT_NE(ignored.err.find("File too large"), std::string::npos) << ignored.err;
+  EXPECT_EQ(ListFolder(dir_.path()), (std::vector<std::string>{"fifo", "pics"}));
+  RunResult killed = RunCommand("ulimit -f " + std::to_string(limitBlocks) + "; " + pack);
+  EXPECT_NE(killed.exitCode, 0);
+  EXPECT_EQ(ListFolder(dir_.path()), (std::vector<std::string>{"fifo", "pics"})) << "SIGXFSZ";
+  // Each signal that ends the tool while it writes (a sparse music file makes
+  // the write long) takes the temporary with it.
+  WriteBytes(dir_ / "music", Bytes{});
+  ASSERT_EQ(truncate((dir_ / "music").c_str(), int64_t{1} << 30), 0);
+  for (int signal : {SIGINT, SIGQUIT, SIGALRM, SIGUSR1, SIGUSR2, SIGPIPE, SIGTERM, SIGHUP}) {
+    EXPECT_EQ(PackUntilSignalled(dir_.path(), signal), signal) << strsignal(signal);
+    EXPECT_EQ(ListFolder(dir_.path()), (std::vector<std::string>{"fifo", "music", "pics"})) << strsignal(signal);
+  }
+}
+
+TEST_F(PackHostile, AWindowsShowTakesTheWindowsPlayerBesideTheTool) {
+  // The smallest PE image: headers of 512 bytes and one section of 512.
+  Bytes pe(1024, 0);
+  pe[0] = 'M', pe[1] = 'Z', pe[0x3C] = 0x40;
+  memcpy(&pe[0x40], "PE\0\0", 4);
+  pe[0x44] = 0x4C, pe[0x45] = 0x01;     // i386
+  pe[0x46] = 1;                          // one section
+  pe[0x54] = 0xE0;                       // optional header size
+  size_t optional = 0x58;
+  pe[optional] = 0x0B, pe[optional + 1] = 0x01;
+  pe[optional + 60 + 1] = 0x02;          // SizeOfHeaders 0x200
+  size_t section = optional + 0xE0;
+  memcpy(&pe[section], ".text", 5);
+  pe[section + 16 + 1] = 0x02;           // SizeOfRawData 0x200
+  pe[section + 20 + 1] = 0x02;           // PointerToRawData 0x200
+  fs::create_directory(dir_ / "tool");
+  fs::copy_file(VORLIX_PACK, dir_ / "tool/vorlix-pack");
+  fs::permissions(dir_ / "tool/vorlix-pack", fs::perms::owner_all);
+  std::string tool = "timeout 60 " + In("tool/vorlix-pack");
+  RunResult missing = RunCommand(tool + " -o " + In("show.exe") + " " + In("pics"));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no Windows player (vorlix.exe) beside vorlix-pack"), std::string::npos) << missing.err;
+  RunResult linux = RunCommand(tool + " -o " + In("show") + " " + In("pics"));
+  EXPECT_NE(linux.err.find("no Linux player (vorlix) beside vorlix-pack"), std::string::npos) << linux.err;
+
+  WriteBytes(dir_ / "tool/vorlix.exe", pe);
+  for (const std::string& arguments : {"-o " + In("show.exe"), "--target windows -o " + In("show-for-windows")}) {
+    RunResult run = RunCommand(tool + " " + arguments + " " + In("pics"));
+    ASSERT_EQ(run.exitCode, 0) << arguments << ": " << run.err;
+  }
+  Bytes show = ReadBytes(dir_ / "show.exe");
+  EXPECT_EQ(Bytes(show.begin(), show.begin() + 1024), pe);
+  EXPECT_EQ(ReadBytes(dir_ / "show-for-windows"), show);
+  RunResult info = RunCommand(Pack("--info " + In("show.exe")));
+  ASSERT_EQ(info.exitCode, 0) << info.err;
+  EXPECT_NE(info.out.find("payload at offset 1024 (scan from 1024)"), std::string::npos) << info.out;
+  WriteBytes(dir_ / "cut.exe", Bytes(show.begin(), show.begin() + 700));
+  RunResult cut = RunCommand(Pack("--info " + In("cut.exe")));
+  EXPECT_EQ(cut.exitCode, 1);
+  EXPECT_NE(cut.err.find("cut.exe: the file is cut short: its program ends at offset 1024, the file has 700 bytes"),
+            std::string::npos)
+      << cut.err;
+  RunResult extract = RunCommand(Pack("--extract " + In("out") + " " + In("show.exe")));
+  ASSERT_EQ(extract.exitCode, 0) << extract.err;
+  EXPECT_EQ(ReadBytes(dir_ / "out/a.jpg"), ReadBytes(dir_ / "pics/a.jpg"));
+  RunResult wrong = RunCommand(Pack("--target windows --player " + Quote(VORLIX_PLAYER) + " -o " + In("x.exe") + " " +
+                                    In("pics")));
+  EXPECT_EQ(wrong.exitCode, 1);
+  EXPECT_NE(wrong.err.find("a Linux program, but the target is windows"), std::string::npos) << wrong.err;
+}
+
+}  // namespace

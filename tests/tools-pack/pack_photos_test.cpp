@@ -1,0 +1,322 @@
+// vorlix-pack with the pictures people have: phone photos turned by their EXIF
+// orientation (all eight, compared pixel by pixel with the upright original),
+// other formats converted, large pictures reduced, damaged ones refused,
+// dates and descriptions sorting and captioning the show, and a mixed folder
+// played on the virtual screen.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <vips/vips.h>
+
+#include "jpeg_orient.h"
+#include "pack_test_support.h"
+#include "picture_meta.h"
+#include "tests/support/jpeg_fixture.h"
+#include "tests/support/png_snapshot.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Upright: red top left, green top right, blue bottom left, white bottom right.
+uint32_t Quadrant(int x, int y, int width, int height) {
+  bool right = x >= width / 2, bottom = y >= height / 2;
+  return bottom ? (right ? 0xFFFFFF : 0x0000FF) : (right ? 0x00FF00 : 0xFF0000);
+}
+
+// Where a stored pixel lands in the upright picture, as EXIF defines the eight values.
+void Upright(int orientation, int sx, int sy, int storedWidth, int storedHeight, int* x, int* y) {
+  switch (orientation) {
+    case 2: *x = storedWidth - 1 - sx, *y = sy; break;
+    case 3: *x = storedWidth - 1 - sx, *y = storedHeight - 1 - sy; break;
+    case 4: *x = sx, *y = storedHeight - 1 - sy; break;
+    case 5: *x = sy, *y = sx; break;
+    case 6: *x = storedHeight - 1 - sy, *y = sx; break;
+    case 7: *x = storedHeight - 1 - sy, *y = storedWidth - 1 - sx; break;
+    case 8: *x = sy, *y = storedWidth - 1 - sx; break;
+    default: *x = sx, *y = sy; break;
+  }
+}
+
+// The upright picture width x height, stored as `orientation` says, with its EXIF block.
+Bytes StoredJpeg(int width, int height, int orientation) {
+  bool swap = orientation >= 5;
+  int sw = swap ? height : width, sh = swap ? width : height;
+  std::vector<uint8_t> rgb(size_t(sw) * sh * 3);
+  for (int sy = 0; sy < sh; ++sy) {
+    for (int sx = 0; sx < sw; ++sx) {
+      int x, y;
+      Upright(orientation, sx, sy, sw, sh, &x, &y);
+      uint32_t c = Quadrant(x, y, width, height);
+      uint8_t* p = &rgb[(size_t(sy) * sw + sx) * 3];
+      p[0] = c >> 16, p[1] = (c >> 8) & 0xFF, p[2] = c & 0xFF;
+    }
+  }
+  JpegEncodeOptions options;
+  options.quality = 95;
+  return WithExif(EncodeJpeg(rgb.data(), sw, sh, 3, options), orientation);
+}
+
+// Each quadrant's centre has its upright colour.
+void ExpectUpright(const Bytes& jpeg, int width, int height, const std::string& what) {
+  Decoded d;
+  ASSERT_TRUE(DecodeJpeg(jpeg, &d)) << what;
+  ASSERT_EQ(d.width, width) << what;
+  ASSERT_EQ(d.height, height) << what;
+  for (int qy = 0; qy < 2; ++qy) {
+    for (int qx = 0; qx < 2; ++qx) {
+      int x = width / 4 + qx * width / 2, y = height / 4 + qy * height / 2;
+      uint32_t want = Quadrant(x, y, width, height);
+      int rgb[3] = {int(want >> 16), int((want >> 8) & 0xFF), int(want & 0xFF)};
+      for (int c = 0; c < 3; ++c) EXPECT_NEAR(d.Channel(x, y, 2 - c), rgb[c], 40) << what << " at " << x << "," << y;
+    }
+  }
+}
+
+bool SaveWithVips(const std::vector<uint8_t>& pixels, int width, int height, int bands, const std::string& path) {
+  VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height, bands,
+                                                     VIPS_FORMAT_UCHAR);
+  if (image == nullptr) return false;
+  bool ok = vips_image_write_to_file(image, path.c_str(), nullptr) == 0;
+  g_object_unref(image);
+  return ok;
+}
+
+// A large picture of one colour, made by libvips (quick even in sanitizer builds).
+bool SaveUniformJpeg(const std::string& path, int width, int height, std::vector<double> colour, bool progressive) {
+  VipsImage *black = nullptr, *coloured = nullptr, *bytes = nullptr;
+  std::vector<double> ones(colour.size(), 1.0);
+  bool ok = vips_black(&black, width, height, "bands", static_cast<int>(colour.size()), nullptr) == 0 &&
+            vips_linear(black, &coloured, ones.data(), colour.data(), static_cast<int>(colour.size()), nullptr) == 0 &&
+            vips_cast_uchar(coloured, &bytes, nullptr) == 0 &&
+            vips_jpegsave(bytes, path.c_str(), "interlace", progressive, nullptr) == 0;
+  for (VipsImage* image : {black, coloured, bytes}) {
+    if (image != nullptr) g_object_unref(image);
+  }
+  return ok;
+}
+
+std::vector<uint8_t> QuadrantPixels(int width, int height, int bands, uint8_t alpha = 255) {
+  std::vector<uint8_t> pixels;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      uint32_t c = Quadrant(x, y, width, height);
+      pixels.insert(pixels.end(), {uint8_t(c >> 16), uint8_t(c >> 8), uint8_t(c)});
+      if (bands == 4) pixels.push_back(alpha);
+    }
+  }
+  return pixels;
+}
+
+class PackPhotos : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("tools_pack_test"), 0); }
+  std::string In(const std::string& name) const { return Quote(dir_ / name); }
+  ScratchDir dir_;
+};
+
+TEST_F(PackPhotos, EveryOrientationIsTurnedUprightLosslesslyWhereTheSizeAllows) {
+  // 64 x 48 is whole 16-pixel blocks either way round; 60 x 44 is not.
+  for (auto [width, height] : {std::pair{64, 48}, std::pair{60, 44}}) {
+    for (int orientation = 1; orientation <= 8; ++orientation) {
+      std::string what = std::to_string(width) + "x" + std::to_string(height) + " orientation " +
+                         std::to_string(orientation);
+      fs::remove_all(dir_ / "in");
+      fs::create_directory(dir_ / "in");
+      Bytes stored = StoredJpeg(width, height, orientation);
+      WriteBytes(dir_ / "in/photo.jpg", stored);
+      RunResult run = RunCommand(Pack("-o " + In("show") + " " + In("in")));
+      ASSERT_EQ(run.exitCode, 0) << what << ": " << run.err;
+      std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+      ASSERT_EQ(pictures.size(), 1u) << what;
+      ExpectUpright(pictures[0].jpeg, width, height, what);
+      EXPECT_EQ(ReadJpegMeta(pictures[0].jpeg.data(), pictures[0].jpeg.size()).orientation, 1) << what;
+      EXPECT_GT(FindExifSegment(pictures[0].jpeg.data(), pictures[0].jpeg.size()).size, 0u) << what << ": EXIF kept";
+      if (orientation == 1) {
+        EXPECT_EQ(pictures[0].jpeg, stored) << "an upright picture goes in byte for byte";
+      }
+      EXPECT_NE(run.err.find(orientation == 1 ? "(0 rotated" : "(1 rotated"), std::string::npos) << run.err;
+
+      std::vector<uint8_t> upright;
+      OrientMethod method;
+      std::string error;
+      if (orientation == 1) continue;
+      ASSERT_TRUE(JpegOrient(stored, orientation, 92, true, &upright, &method, &error)) << error;
+      bool perfect = width % 16 == 0 && height % 16 == 0;
+      if (perfect || orientation == 5) EXPECT_EQ(method, OrientMethod::Lossless) << what;
+      else EXPECT_EQ(method, OrientMethod::Reencoded) << what;
+
+      RunResult kept = RunCommand(Pack("-o " + In("kept") + " --no-auto-rotate " + In("in")));
+      ASSERT_EQ(kept.exitCode, 0) << kept.err;
+      EXPECT_EQ(ReadPictures(dir_ / "kept")[0].jpeg, stored) << what << ": --no-auto-rotate keeps the file";
+    }
+  }
+}
+
+TEST_F(PackPhotos, OtherFormatsBecomeJpegWithTransparencyOnTheBackground) {
+  struct Case {
+    const char* file;
+    int bands;
+  } cases[] = {{"a.png", 4}, {"b.webp", 3}, {"c.heic", 3}, {"d.avif", 3}, {"e.tif", 3}, {"f.gif", 3}, {"g.bmp", 3}};
+  fs::create_directory(dir_ / "in");
+  for (const Case& c : cases) {
+    ASSERT_TRUE(SaveWithVips(QuadrantPixels(64, 48, c.bands), 64, 48, c.bands, dir_ / ("in/" + std::string(c.file))))
+        << c.file << ": " << vips_error_buffer();
+  }
+  ASSERT_TRUE(SaveWithVips(QuadrantPixels(32, 32, 4, 0), 32, 32, 4, dir_ / "in/h-clear.png"));
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --background '#00FF00' --quality 95 " + In("in")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("8 pictures packed (0 rotated, 8 converted, 0 reduced, 0 skipped)"), std::string::npos)
+      << run.err;
+  std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+  ASSERT_EQ(pictures.size(), 8u);
+  for (size_t i = 0; i < 7; ++i) ExpectUpright(pictures[i].jpeg, 64, 48, cases[i].file);
+  Decoded clear;
+  ASSERT_TRUE(DecodeJpeg(pictures[7].jpeg, &clear));
+  EXPECT_NEAR(clear.Channel(16, 16, 1), 255, 8) << "a transparent picture shows the background";
+  EXPECT_NEAR(clear.Channel(16, 16, 2), 0, 8);
+
+  WriteBytes(dir_ / "in/notes.png", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'p', 'n', 'g'});
+  RunResult refused = RunCommand(Pack("-o " + In("bad") + " " + In("in")));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_NE(refused.err.find("in/notes.png: no picture loader takes it ("), std::string::npos) << refused.err;
+  EXPECT_FALSE(fs::exists(dir_ / "bad"));
+}
+
+TEST_F(PackPhotos, ADamagedJpegIsRefusedWithTheSameReasonHoweverItIsNamed) {
+  fs::create_directory(dir_ / "in");
+  Bytes good = MakeJpeg(64, 64);
+  Bytes cut(good.begin(), good.begin() + good.size() * 2 / 3);
+  WriteBytes(dir_ / "in/a.jpg", good);
+  WriteBytes(dir_ / "in/b-cut.jpg", cut);
+  std::string reason = "b-cut.jpg: would not show: the JPEG stream ends early";
+  for (const std::string& inputs : {In("in"), In("in/a.jpg") + " " + In("in/b-cut.jpg")}) {
+    RunResult run = RunCommand(Pack("-o " + In("show") + " " + inputs));
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find(reason), std::string::npos) << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "show"));
+  }
+  RunResult skipped = RunCommand(Pack("-o " + In("show") + " --keep-going " + In("in")));
+  ASSERT_EQ(skipped.exitCode, 0) << skipped.err;
+  EXPECT_NE(skipped.err.find("warning: " + dir_ / "in/" + reason), std::string::npos) << skipped.err;
+  EXPECT_NE(skipped.err.find("1 picture packed (0 rotated, 0 converted, 0 reduced, 1 skipped)"), std::string::npos)
+      << skipped.err;
+}
+
+TEST_F(PackPhotos, MaxSizeReducesOnlyLargerPicturesAndSaysHowMuchTheShowShrank) {
+  fs::create_directory(dir_ / "in");
+  Bytes small = MakeJpeg(100, 80);
+  WriteBytes(dir_ / "in/a-small.jpg", small);
+  WriteBytes(dir_ / "in/b-wide.jpg", MakeJpeg(800, 200));
+  WriteBytes(dir_ / "in/c-tall.jpg", StoredJpeg(120, 400, 6));
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --max-size 200x100 " + In("in")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("(1 rotated, 0 converted, 2 reduced, 0 skipped)"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("% smaller"), std::string::npos) << run.err;
+  std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+  ASSERT_EQ(pictures.size(), 3u);
+  EXPECT_EQ(pictures[0].jpeg, small);
+  Decoded wide, tall;
+  ASSERT_TRUE(DecodeJpeg(pictures[1].jpeg, &wide));
+  EXPECT_EQ(wide.width, 200);
+  EXPECT_EQ(wide.height, 50);
+  ExpectUpright(pictures[2].jpeg, 30, 100, "reduced and turned upright");
+}
+
+TEST_F(PackPhotos, SortOrdersAndCaptionTemplatesUseTheirDates) {
+  fs::create_directory(dir_ / "trip");
+  WriteBytes(dir_ / "trip/a.jpg", WithExif(MakeJpeg(16, 16), 1, "2021:06:03 10:00:00", "Harbour"));
+  WriteBytes(dir_ / "trip/b.jpg", WithExif(MakeJpeg(16, 16), 1, "2021:06:01 09:30:00"));
+  WriteBytes(dir_ / "trip/c.jpg", WithExif(MakeJpeg(16, 16), 1, "2021:06:02 18:45:00", "Caf\xC3\xA9"));
+  struct Case {
+    const char* options;
+    std::vector<std::string> captions;
+  } cases[] = {
+      {"--sort name --caption '{n}/{count} {stem}'", {"1/3 a", "2/3 b", "3/3 c"}},
+      {"--sort date --caption '{date} {description}'", {"2021-06-01 ", "2021-06-02 Caf\xE9", "2021-06-03 Harbour"}},
+      {"--sort none --caption '{folder}/{name} {date:%d.%m. %H:%M} {{x}}'",
+       {"trip/c.jpg 02.06. 18:45 {x}", "trip/a.jpg 03.06. 10:00 {x}", "trip/b.jpg 01.06. 09:30 {x}"}},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunCommand(Pack("-o " + In("show") + " " + c.options + " " + In("trip/c.jpg") + " " +
+                                    In("trip/a.jpg") + " " + In("trip/b.jpg")));
+    ASSERT_EQ(run.exitCode, 0) << c.options << ": " << run.err;
+    std::vector<std::string> captions;
+    for (const PackedPicture& p : ReadPictures(dir_ / "show")) captions.push_back(p.caption);
+    EXPECT_EQ(captions, c.captions) << c.options;
+  }
+}
+
+// The collection of a phone and a camera: a portrait photo stored sideways,
+// a HEIC, a PNG with alpha, a WebP, a truncated JPEG and a 50-megapixel JPEG.
+TEST_F(PackPhotos, AMixedCollectionPlaysEveryGoodPictureUpright) {
+  fs::create_directory(dir_ / "phone");
+  WriteBytes(dir_ / "phone/a-portrait.jpg", StoredJpeg(48, 64, 6));
+  ASSERT_TRUE(SaveWithVips(QuadrantPixels(64, 48, 3), 64, 48, 3, dir_ / "phone/b.heic"));
+  ASSERT_TRUE(SaveWithVips(QuadrantPixels(64, 48, 4, 200), 64, 48, 4, dir_ / "phone/c.png"));
+  ASSERT_TRUE(SaveWithVips(QuadrantPixels(64, 48, 3), 64, 48, 3, dir_ / "phone/d.webp"));
+  Bytes cut = MakeJpeg(64, 48);
+  cut.resize(cut.size() * 9 / 10);
+  WriteBytes(dir_ / "phone/e-cut.jpg", cut);
+  ASSERT_TRUE(SaveUniformJpeg(dir_ / "phone/f-huge.jpg", 8192, 6144, {90, 140, 200}, false));
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --keep-going --max-size 1920x1080 --delay 1 --no-loop "
+                                  "--no-transitions " + In("phone")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("e-cut.jpg: would not show: the JPEG stream ends early"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("5 pictures packed (1 rotated, 3 converted, 1 reduced, 1 skipped)"), std::string::npos)
+      << run.err;
+  std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+  ASSERT_EQ(pictures.size(), 5u);
+  Decoded huge;
+  ASSERT_TRUE(DecodeJpeg(pictures[4].jpeg, &huge));
+  EXPECT_EQ(huge.width, 1440);
+  EXPECT_EQ(huge.height, 1080);
+
+  WriteBytes(dir_ / "script", Bytes{});
+  std::string script = "100 snapshot " + (dir_ / "portrait.png") + "\n1100 snapshot " + (dir_ / "heic.png") + "\n";
+  WriteBytes(dir_ / "script", Bytes(script.begin(), script.end()));
+  RunResult play = RunCommand("cd " + Quote(dir_.path()) + " && VORLIX_SCREEN=virtual:640x480x24 VORLIX_SCRIPT=" +
+                              In("script") + " VORLIX_TRACE=" + In("trace") + " timeout 60 ./show");
+  EXPECT_EQ(play.exitCode, 1) << play.err;
+  Bytes trace = ReadBytes(dir_ / "trace");
+  EXPECT_NE(std::string(trace.begin(), trace.end()).find("exit 1"), std::string::npos);
+  // Fitted to 640 x 480: the portrait is 360 x 480 in the middle, the HEIC fills the screen.
+  struct Shot {
+    const char* file;
+    int left, width;
+  } shots[] = {{"portrait.png", 140, 360}, {"heic.png", 0, 640}};
+  for (const Shot& shot : shots) {
+    Image image;
+    ASSERT_TRUE(ReadPng(dir_ / shot.file, image)) << shot.file;
+    for (int qy = 0; qy < 2; ++qy) {
+      for (int qx = 0; qx < 2; ++qx) {
+        int x = shot.left + shot.width / 4 + qx * shot.width / 2, y = 120 + qy * 240;
+        uint32_t want = Quadrant(qx, qy, 2, 2), got = image.at(x, y);
+        for (int shift : {16, 8, 0}) {
+          EXPECT_NEAR(int((got >> shift) & 0xFF), int((want >> shift) & 0xFF), 48) << shot.file << " " << x << "," << y;
+        }
+      }
+    }
+  }
+}
+
+// 5600 x 5600 in colour: 94 MB of pixels, and as a progressive stream 188 MB
+// of coefficients on top, which the player holds while it decodes.
+TEST_F(PackPhotos, APictureThatNeedsMuchMemoryIsNamedWithAWayOut) {
+  ASSERT_TRUE(SaveUniformJpeg(dir_ / "baseline.jpg", 5600, 5600, {128, 100, 90}, false));
+  ASSERT_TRUE(SaveUniformJpeg(dir_ / "bomb.jpg", 5600, 5600, {128, 100, 90}, true));
+  RunResult small = RunCommand(Pack("-o " + In("show") + " --no-check " + In("baseline.jpg")));
+  ASSERT_EQ(small.exitCode, 0) << small.err;
+  EXPECT_EQ(small.err.find("needs"), std::string::npos) << "94 MB is no cause for a word: " << small.err;
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --no-check " + In("bomb.jpg")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find("bomb.jpg: needs 269 MB to decode each time it is shown; --max-size"), std::string::npos)
+      << run.err;
+  RunResult reduced = RunCommand(Pack("-o " + In("show") + " --max-size 1920x1080 " + In("bomb.jpg")));
+  ASSERT_EQ(reduced.exitCode, 0) << reduced.err;
+  EXPECT_EQ(reduced.err.find("needs"), std::string::npos) << reduced.err;
+  EXPECT_NE(reduced.err.find("1 reduced"), std::string::npos) << reduced.err;
+}
+
+}  // namespace

@@ -1,0 +1,115 @@
+#include "pack_test_support.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+
+#include "image/bitmap.h"
+#include "image/jpeg_load.h"
+#include "payload_reader.h"
+
+// Waiting for each show to reach the disk is the slowest part of a pack and
+// no part of what these tests check.
+std::string Pack(const std::string& arguments) {
+  return "timeout 60 " + Quote(VORLIX_PACK) + " --no-sync " + arguments;
+}
+
+std::vector<PackedPicture> ReadPictures(const std::string& path) {
+  std::vector<PackedPicture> pictures;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return pictures;
+  SlideShow show{};
+  int64_t start = static_cast<int64_t>(std::filesystem::file_size(VORLIX_PLAYER));
+  if (PayloadRead(&show, file, start, nullptr, nullptr, nullptr) == PAYLOAD_OK) {
+    std::vector<uint32_t> offsets;
+    for (int32_t i = 0; i < show.entryCount; ++i) offsets.push_back(show.entries[i].recordOffset);
+    offsets.push_back(static_cast<uint32_t>(std::filesystem::file_size(path)));
+    for (int32_t i = 0; i < show.entryCount; ++i) {
+      PackedPicture picture;
+      picture.name = show.entries[i].name;
+      if (PayloadReadRecord(&show, &show.entries[i]) != PAYLOAD_OK) break;
+      picture.caption = show.captionText;
+      long at = ftell(file);
+      picture.jpeg.resize(offsets[i + 1] - at);
+      if (fread(picture.jpeg.data(), 1, picture.jpeg.size(), file) != picture.jpeg.size()) break;
+      pictures.push_back(picture);
+    }
+  }
+  PayloadRelease(&show);
+  fclose(file);
+  return pictures;
+}
+
+bool DecodeJpeg(const Bytes& jpeg, Decoded* picture) {
+  FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg.data()), jpeg.size(), "rb");
+  if (stream == nullptr) return false;
+  Bitmap bitmap{};
+  bool ok = JpegLoad(stream, &bitmap, 0) == IMG_OK && bitmap.bytesPerPixel == 3;
+  fclose(stream);
+  if (ok) {
+    picture->width = bitmap.width;
+    picture->height = bitmap.height;
+    picture->bgr.resize(size_t(bitmap.width) * bitmap.height * 3);
+    for (int y = 0; y < bitmap.height; ++y) {
+      memcpy(&picture->bgr[size_t(y) * bitmap.width * 3], bitmap.pixels + size_t(y) * bitmap.bytesPerLine,
+             size_t(bitmap.width) * 3);
+    }
+  }
+  BitmapFree(&bitmap);
+  return ok;
+}
+
+namespace {
+
+void Put16(Bytes* b, unsigned v) {
+  b->push_back(v & 0xFF);
+  b->push_back(v >> 8);
+}
+void Put32(Bytes* b, uint32_t v) {
+  Put16(b, v & 0xFFFF);
+  Put16(b, v >> 16);
+}
+
+}  // namespace
+
+// A little-endian TIFF block: IFD0 with orientation, description and a
+// pointer to the EXIF IFD, which holds DateTimeOriginal.
+Bytes WithExif(const Bytes& jpeg, int orientation, const std::string& date, const std::string& description) {
+  Bytes tiff{'I', 'I', 42, 0};
+  Put32(&tiff, 8);
+  std::string text = description + '\0';
+  std::string when = date + '\0';
+  int entries = 2 + (description.empty() ? 0 : 1);
+  uint32_t ifd0End = 8 + 2 + 12 * entries + 4;
+  uint32_t exifIfd = ifd0End + static_cast<uint32_t>(text.size());
+  uint32_t dateAt = exifIfd + 2 + 12 + 4;
+  Put16(&tiff, entries);
+  Put16(&tiff, 0x0112), Put16(&tiff, 3), Put32(&tiff, 1), Put16(&tiff, orientation), Put16(&tiff, 0);
+  if (!description.empty()) Put16(&tiff, 0x010E), Put16(&tiff, 2), Put32(&tiff, text.size()), Put32(&tiff, ifd0End);
+  Put16(&tiff, 0x8769), Put16(&tiff, 4), Put32(&tiff, 1), Put32(&tiff, exifIfd);
+  Put32(&tiff, 0);
+  tiff.insert(tiff.end(), text.begin(), text.end());
+  Put16(&tiff, date.empty() ? 0 : 1);
+  if (!date.empty()) Put16(&tiff, 0x9003), Put16(&tiff, 2), Put32(&tiff, when.size()), Put32(&tiff, dateAt);
+  Put32(&tiff, 0);
+  tiff.insert(tiff.end(), when.begin(), when.end());
+  Bytes segment{0xFF, 0xE1, 0, 0, 'E', 'x', 'i', 'f', 0, 0};
+  segment.insert(segment.end(), tiff.begin(), tiff.end());
+  size_t length = segment.size() - 2;
+  segment[2] = static_cast<uint8_t>(length >> 8);
+  segment[3] = static_cast<uint8_t>(length);
+  Bytes out = segment;
+  out.insert(out.begin(), jpeg.begin(), jpeg.begin() + 2);
+  out.insert(out.end(), jpeg.begin() + 2, jpeg.end());
+  return out;
+}
+
+// The HEIC encoder under libvips (x265) keeps a little memory for the life of
+// the process; the tests make HEIC files with it.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libx265.so\n"
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n";
+}
+#endif

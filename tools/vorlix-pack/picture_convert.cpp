@@ -1,0 +1,157 @@
+// vips_thumbnail does the loading (the first page or frame), the turn by the
+// EXIF orientation, the shrink-on-load for JPEG and WebP and the colour
+// import in one pass; a box of VIPS_MAX_COORD with VIPS_SIZE_DOWN leaves a
+// picture that fits at its own size. Each call runs single-threaded inside
+// libvips, since the tool already works on one picture per core, and the
+// operation cache is off: no picture is seen twice.
+#include "picture_convert.h"
+
+#include <mutex>
+#include <vips/vips.h>
+
+namespace {
+
+// libvips keeps one error buffer for the process; the lock keeps one
+// picture's reason from picking up another's.
+std::mutex g_errorLock;
+
+std::string TakeError(const char* fallback) {
+  std::lock_guard<std::mutex> lock(g_errorLock);
+  std::string text = vips_error_buffer();
+  vips_error_clear();
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  size_t newline = text.find('\n');
+  if (newline != std::string::npos) text = text.substr(0, newline);
+  return text.empty() ? fallback : text;
+}
+
+struct Unref {
+  VipsImage* image = nullptr;
+  ~Unref() {
+    if (image != nullptr) g_object_unref(image);
+  }
+  // Replaces the held image by `next`, the result of an operation on it.
+  void Swap(VipsImage* next) {
+    if (image != nullptr) g_object_unref(image);
+    image = next;
+  }
+};
+
+void ReadMeta(VipsImage* image, PictureMeta* meta) {
+  const void* data = nullptr;
+  size_t size = 0;
+  if (vips_image_get_typeof(image, VIPS_META_EXIF_NAME) != 0 &&
+      vips_image_get_blob(image, VIPS_META_EXIF_NAME, &data, &size) == 0) {
+    ReadExifBlock(static_cast<const uint8_t*>(data), size, meta);
+  }
+}
+
+// Loaders warn on stderr about things that change nothing for the show
+// (a colour profile they ignore); what matters comes back as an error.
+void Quiet(const gchar*, GLogLevelFlags, const gchar*, gpointer) {}
+
+}  // namespace
+
+// Starting libvips costs a noticeable moment, so a show of JPEG files that
+// need nothing never pays it.
+bool ConvertStart(const char* program) {
+  static std::once_flag once;
+  static bool started = false;
+  std::call_once(once, [&] {
+    if (VIPS_INIT(program) != 0) return;
+    g_log_set_handler("VIPS", static_cast<GLogLevelFlags>(G_LOG_LEVEL_WARNING | G_LOG_LEVEL_MESSAGE), Quiet, nullptr);
+    vips_concurrency_set(1);
+    vips_cache_set_max(0);
+    started = true;
+  });
+  return started;
+}
+
+bool ConvertCanLoad(const std::vector<uint8_t>& bytes, std::string* error) {
+  if (!ConvertStart("vorlix-pack")) {
+    *error = "the picture converter (libvips) cannot start";
+    return false;
+  }
+  if (vips_foreign_find_load_buffer(bytes.data(), bytes.size()) != nullptr) return true;
+  *error = "no picture loader takes it (" + TakeError("unknown format") + ")";
+  return false;
+}
+
+bool ConvertHeaderSize(const std::vector<uint8_t>& bytes, int* width, int* height, std::string* error) {
+  VipsImage* image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
+  if (image == nullptr) {
+    *error = TakeError("cannot read the picture's header");
+    return false;
+  }
+  *width = vips_image_get_width(image);
+  *height = vips_image_get_height(image);
+  g_object_unref(image);
+  return true;
+}
+
+bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& request, ConvertResult* result,
+                   std::string* error) {
+  if (!ConvertStart("vorlix-pack")) {
+    *error = "the picture converter (libvips) cannot start";
+    return false;
+  }
+  Unref source;
+  source.image = vips_image_new_from_buffer(bytes.data(), bytes.size(), "", nullptr);
+  if (source.image == nullptr) {
+    *error = TakeError("cannot read the picture");
+    return false;
+  }
+  result->sourceWidth = vips_image_get_width(source.image);
+  result->sourceHeight = vips_image_get_height(source.image);
+  ReadMeta(source.image, &result->meta);
+  int boxWidth = request.maxWidth > 0 ? request.maxWidth : VIPS_MAX_COORD;
+  int boxHeight = request.maxHeight > 0 ? request.maxHeight : VIPS_MAX_COORD;
+  Unref image;
+  if (vips_thumbnail_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size(), &image.image, boxWidth, "height",
+                            boxHeight, "size", VIPS_SIZE_DOWN, "no_rotate", !request.autoRotate, nullptr) != 0) {
+    *error = TakeError("cannot convert the picture");
+    return false;
+  }
+  bool swapped = request.autoRotate && result->meta.orientation >= 5;
+  int uprightWidth = swapped ? result->sourceHeight : result->sourceWidth;
+  result->rotated = request.autoRotate && result->meta.orientation != 1;
+  result->reduced = vips_image_get_width(image.image) < uprightWidth;
+  VipsImage* next = nullptr;
+  bool grey = vips_image_get_bands(image.image) - (vips_image_hasalpha(image.image) ? 1 : 0) == 1;
+  VipsInterpretation target = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
+  if (vips_colourspace(image.image, &next, target, nullptr) != 0) {
+    *error = TakeError("cannot convert the picture's colours");
+    return false;
+  }
+  image.Swap(next);
+  if (vips_image_hasalpha(image.image)) {
+    double r = request.background & 0xFF, g = (request.background >> 8) & 0xFF, b = (request.background >> 16) & 0xFF;
+    double grey_level = 0.299 * r + 0.587 * g + 0.114 * b;
+    VipsArrayDouble* colour = grey ? vips_array_double_newv(1, grey_level) : vips_array_double_newv(3, r, g, b);
+    int failed = vips_flatten(image.image, &next, "background", colour, nullptr);
+    vips_area_unref(VIPS_AREA(colour));
+    if (failed != 0) {
+      *error = TakeError("cannot flatten the picture's transparency");
+      return false;
+    }
+    image.Swap(next);
+  }
+  if (vips_cast_uchar(image.image, &next, nullptr) != 0) {
+    *error = TakeError("cannot convert the picture's samples");
+    return false;
+  }
+  image.Swap(next);
+  void* out = nullptr;
+  size_t size = 0;
+  VipsForeignSubsample subsample = request.chroma == 1   ? VIPS_FOREIGN_SUBSAMPLE_OFF
+                                   : request.chroma == 2 ? VIPS_FOREIGN_SUBSAMPLE_ON
+                                                         : VIPS_FOREIGN_SUBSAMPLE_AUTO;
+  if (vips_jpegsave_buffer(image.image, &out, &size, "Q", request.quality, "strip", TRUE, "subsample_mode", subsample,
+                           "optimize_coding", TRUE, nullptr) != 0) {
+    *error = TakeError("cannot encode the picture as JPEG");
+    return false;
+  }
+  result->jpeg.assign(static_cast<uint8_t*>(out), static_cast<uint8_t*>(out) + size);
+  g_free(out);
+  return true;
+}
