@@ -29,14 +29,3 @@ int main(int argc, char** argv) {
   return PackShow(options);
 }
 
-// GStreamer, started for the music's type finding, registers a quark for
-// every type of every plugin; past 2048 of them GLib moves its quark table
-// and keeps the old block on purpose (readers may still hold it), which the
-// leak checker of sanitizer builds would report at exit.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libglib-2.0.so\n"
-         "leak:libgstreamer-1.0.so\n"
-         "leak:libgobject-2.0.so\n";
-}
-#endif

@@ -180,14 +180,20 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
 // holds some for the life of the process by design, and libX11 loses a
 // little converting a title that is not ASCII (its frames cannot be unwound
 // quickly, so the whole library is named). Both are told here, where SDL
-// comes in; so is GLib, under GStreamer's music and video code, which never
-// frees an outgrown block of its quark table (readers may still hold it), and
-// GStreamer with many plugins installed makes enough quarks to outgrow the first.
+// comes in; so is GLib, under GStreamer's music, type finding and video
+// code, which never frees an outgrown block of its quark table (readers may
+// still hold it), and GStreamer with many plugins installed makes enough
+// quarks to outgrow the first; and the HEIC encoder under libvips (x265),
+// which keeps a little for the life of the process. This is the one list for
+// every program built on the platform: a program may have only one.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
          "leak:libX11.so\n"
-         "leak:libglib-2.0.so\n";
+         "leak:libglib-2.0.so\n"
+         "leak:libgobject-2.0.so\n"
+         "leak:libgstreamer-1.0.so\n"
+         "leak:libx265.so\n";
 }
 // Programs whose standard error is part of what they do (the player's is
 // empty) stay quiet about the suppressions that matched.
