@@ -77,7 +77,6 @@ class SdlScreen final : public Screen {
   void reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
   bool coversScreen(const RECT& rect, bool popup) const;
   int fullScreenDisplay(const SdlWindow& w) const;
-  bool onSeparateScreen() const;
   void showOnDesktop(ScreenWindowId id, SdlWindow& w);
   void noticeGone(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
   void checkShown(std::vector<InputEvent>& events);

@@ -94,6 +94,9 @@ void SdlScreen::onWindowEvent(const SDL_WindowEvent& we, std::vector<InputEvent>
       break;
     }
     case SDL_WINDOWEVENT_SHOWN:
+      // Shown windows take the keyboard, as Win32's ShowWindow activates;
+      // a bare X server (no window manager) would give it to none.
+      if (!w->mapped && X11LinkReady()) SDL_SetWindowInputFocus(w->window);
       w->mapped = true;
       break;
     case SDL_WINDOWEVENT_HIDDEN:

@@ -102,27 +102,39 @@ int XScreenNamed() {
   return dot ? std::atoi(dot + 1) : 0;
 }
 
+// A display other than the first at the first one's origin is a separate X
+// screen (DISPLAY=:0.1 names one). SDL finds a window's display, and so its
+// X screen, by position, so it makes every window on the first X screen.
+bool SeparateXScreen(int display) {
+  SDL_Rect first, other;
+  return display > 0 && SDL_GetDisplayBounds(0, &first) == 0 && SDL_GetDisplayBounds(display, &other) == 0 &&
+         first.x == other.x && first.y == other.y;
+}
+
 // Where full-screen windows go and where the screen's (0, 0) lies:
-// VORLIX_DISPLAY=N (SDL's numbering, 0 the primary); else the X screen that
-// DISPLAY names, where SDL sees each X screen as a display of its own (all
-// of them at the origin); else the display with the pointer; else the
-// primary.
+// VORLIX_DISPLAY=N (SDL's numbering, 0 the primary); else the display with
+// the pointer; else the primary. Separate X screens other than the first
+// cannot have windows: that is said, and the first is used.
 int ChooseDisplay() {
   const int count = SDL_GetNumVideoDisplays();
+  if (const int screen = XScreenNamed(); screen > 0)
+    std::fprintf(stderr, "vorlix: DISPLAY names X screen %d, but windows can only be made on X screen 0; showing there\n",
+                 screen);
   if (const char* wanted = std::getenv("VORLIX_DISPLAY"); wanted && *wanted) {
     char* end = nullptr;
     long n = std::strtol(wanted, &end, 10);
-    if (end != wanted && *end == 0 && n >= 0 && n < count) return int(n);
-    std::fprintf(stderr, "vorlix: VORLIX_DISPLAY=%s is not a display from 0 to %d; using the primary\n", wanted,
-                 count - 1);
-    return 0;
+    if (end == wanted || *end != 0 || n < 0 || n >= count) {
+      std::fprintf(stderr, "vorlix: VORLIX_DISPLAY=%s is not a display from 0 to %d; using the primary\n", wanted,
+                   count - 1);
+      return 0;
+    }
+    if (SeparateXScreen(int(n))) {
+      std::fprintf(stderr, "vorlix: VORLIX_DISPLAY=%ld is a separate X screen, where windows cannot be made; using 0\n", n);
+      return 0;
+    }
+    return int(n);
   }
   if (count <= 1) return 0;
-  SDL_Rect first, named;
-  const int screen = XScreenNamed();
-  if (screen > 0 && screen < count && SDL_GetDisplayBounds(0, &first) == 0 &&
-      SDL_GetDisplayBounds(screen, &named) == 0 && first.x == named.x && first.y == named.y)
-    return screen;
   SDL_Point pointer{0, 0};
   SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
   for (int i = 0; i < count; ++i) {

@@ -48,13 +48,6 @@ int SdlScreen::fullScreenDisplay(const SdlWindow& w) const {
   return index >= 0 ? index : display_;
 }
 
-// Separate X screens (DISPLAY=:N.1) are displays at the same origin; a
-// window reaches one only by being made there.
-bool SdlScreen::onSeparateScreen() const {
-  SDL_Rect first;
-  return display_ > 0 && SDL_GetDisplayBounds(0, &first) == 0 && first.x == origin_.x && first.y == origin_.y;
-}
-
 // Puts the SDL window where the window manager's rectangle says.
 void SdlScreen::placeWindow(SdlWindow& w) {
   bool fullScreen = coversScreen(w.rect, w.popup);
@@ -132,15 +125,13 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   if (w.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   // A new full-screen window goes to the screen's display; SDL picks the
   // display (and on X11 the X screen) from the position it is made at.
-  const bool elsewhere = w.fullScreen || onSeparateScreen();
-  int x = elsewhere ? int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : origin_.x + w.rect.left;
-  int y = elsewhere ? int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : origin_.y + w.rect.top;
+  int x = w.fullScreen ? int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : origin_.x + w.rect.left;
+  int y = w.fullScreen ? int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : origin_.y + w.rect.top;
   w.window = SDL_CreateWindow("", x, y, ClientWidth(w), ClientHeight(w), flags);
   if (!w.window) {
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
   }
-  if (!w.fullScreen && onSeparateScreen()) SDL_SetWindowPosition(w.window, origin_.x + w.rect.left, origin_.y + w.rect.top);
   SetWindowTitle(w.window, info.title);
   windows_[id] = w;
   if (info.visible) windowShown(id, true);
