@@ -3,6 +3,7 @@
 // believes it drew them.
 #include "x_probe.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -98,6 +99,16 @@ void XProbe::askToClose(unsigned long window) const {
   e.xclient.data.l[0] = long(XInternAtom(d, "WM_DELETE_WINDOW", False));
   e.xclient.data.l[1] = CurrentTime;
   XSendEvent(d, Window(window), False, NoEventMask, &e);
+  XSync(d, False);
+}
+
+void XProbe::setResources(const std::string& text) const {
+  Display* d = D(display_);
+  Atom property = XInternAtom(d, "RESOURCE_MANAGER", False);
+  if (text.empty()) XDeleteProperty(d, DefaultRootWindow(d), property);
+  else
+    XChangeProperty(d, DefaultRootWindow(d), property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
   XSync(d, False);
 }
 

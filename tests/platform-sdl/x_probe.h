@@ -35,6 +35,9 @@ class XProbe {
   // when the user clicks its close box.
   void moveResize(unsigned long window, int x, int y, int width, int height) const;
   void askToClose(unsigned long window) const;
+  // The server's resources (RESOURCE_MANAGER, as xrdb sets them); empty
+  // removes them.
+  void setResources(const std::string& text) const;
 
  private:
   void* display_ = nullptr;

@@ -99,6 +99,8 @@ class SdlScreen final : public Screen {
   bool open_ = false;
   ScreenFacts facts_{640, 480, 32};
   double textScale_ = 1.0;
+  void* x11Connection_ = nullptr;  // SDL's, once a window has shown it
+  bool desktopDestroyedAWindow_ = false;
   // The display the screen stands for: its size is the screen's, its
   // top-left corner the screen's (0, 0), and new full-screen windows go there.
   int display_ = 0;

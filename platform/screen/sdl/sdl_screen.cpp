@@ -222,6 +222,13 @@ SdlScreen::~SdlScreen() {
   windows_.clear();
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
+  X11Sync(x11Connection_);
+  // SDL wakes its waits by sending an event to a window over a second
+  // connection; to a window the desktop destroyed that fails, and the error
+  // comes when SDL closes that connection, after it has put Xlib's fatal
+  // handler back. After such a window SDL's video is left to end with the
+  // process.
+  if (desktopDestroyedAWindow_) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 

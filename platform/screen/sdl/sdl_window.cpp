@@ -133,6 +133,7 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
     return ScreenResult::failed;
   }
   SetWindowTitle(w.window, info.title);
+  if (!x11Connection_) x11Connection_ = X11ConnectionOf(w.window);
   windows_[id] = w;
   if (info.visible) windowShown(id, true);
   return ScreenResult::ok;
@@ -196,6 +197,7 @@ void SdlScreen::checkShown(std::vector<InputEvent>&) {
 void SdlScreen::noticeGone(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
   if (w.gone) return;
   w.gone = true;
+  desktopDestroyedAWindow_ = true;
   w.mapped = false;
   InputEvent e;
   e.kind = InputEvent::Kind::close;
@@ -224,8 +226,10 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
 ScreenResult SdlScreen::windowDestroyed(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
+  void* connection = X11ConnectionOf(w->window);
   if (X11UnmapAndSync(w->window)) SDL_PumpEvents();
   SDL_DestroyWindow(w->window);
+  if (w->gone) X11Sync(connection);  // the destruction's own error, while it is caught
   windows_.erase(id);
   return ScreenResult::ok;
 }

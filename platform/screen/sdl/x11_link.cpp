@@ -96,6 +96,12 @@ bool X11WindowGone(SDL_Window* window) {
 
 unsigned long X11WindowOf(SDL_Window* window) { return TargetOf(window).window; }
 
+void* X11ConnectionOf(SDL_Window* window) { return TargetOf(window).display; }
+
+void X11Sync(void* connection) {
+  if (connection && Xlib().sync) Xlib().sync(static_cast<Display*>(connection), False);
+}
+
 unsigned long X11DestroyedWindow(const SDL_Event& event) {
   if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
   const XEvent& x = event.syswm.msg->msg.x11.event;

@@ -32,6 +32,14 @@ bool X11UnmapAndSync(SDL_Window* window);
 // The X window a raw X event (SDL_SYSWMEVENT) says was destroyed, else 0.
 unsigned long X11DestroyedWindow(const SDL_Event& event);
 
+// SDL's connection to the X server, found through one of its windows
+// (null elsewhere), and a round trip on it: errors of requests made so far
+// arrive while the handler above is in place. SDL puts Xlib's own handler
+// back when its video ends, and an error still under way then would end the
+// process there.
+void* X11ConnectionOf(SDL_Window* window);
+void X11Sync(void* connection);
+
 // The X window behind an SDL window, 0 when there is none.
 unsigned long X11WindowOf(SDL_Window* window);
 
