@@ -218,7 +218,8 @@ SdlScreen::SdlScreen(const std::string& options) {
 
 SdlScreen::~SdlScreen() {
   if (!open_) return;
-  for (auto& [id, w] : windows_) SDL_DestroyWindow(w.window);
+  for (auto& [id, w] : windows_)
+    if (!w.gone) SDL_DestroyWindow(w.window);
   windows_.clear();
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();

@@ -222,14 +222,16 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
 
 // SDL hides a window before destroying it, and on X11 waits for the window
 // manager to have unmapped it; unmapped here first (the server's word is
-// enough), SDL has nothing to wait for.
+// enough), SDL has nothing to wait for. A window the desktop destroyed is
+// left to SDL as it is: its hiding would wait for ever on a window that
+// cannot answer, and there is nothing left to free on the server.
 ScreenResult SdlScreen::windowDestroyed(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
-  void* connection = X11ConnectionOf(w->window);
-  if (X11UnmapAndSync(w->window)) SDL_PumpEvents();
-  SDL_DestroyWindow(w->window);
-  if (w->gone) X11Sync(connection);  // the destruction's own error, while it is caught
+  if (!w->gone) {
+    if (X11UnmapAndSync(w->window)) SDL_PumpEvents();
+    SDL_DestroyWindow(w->window);
+  }
   windows_.erase(id);
   return ScreenResult::ok;
 }
