@@ -1,8 +1,8 @@
 // Messages are 32-bit words in the host's order: the object, then the size
 // in bytes (upper half) and the opcode (lower half), then the arguments;
 // a string is its length with the closing NUL, then its bytes padded to a
-// word. Object 1 is the display; the probe makes the registry (2), a
-// callback per round trip, and one object per output it binds.
+// word. Object 1 is the display; the probe makes the registry (2) and a
+// callback for its round trip.
 #include "screen/sdl/wayland_probe.h"
 
 #include <poll.h>
@@ -22,7 +22,6 @@ namespace vorlix {
 namespace {
 
 constexpr uint32_t kDisplay = 1, kRegistry = 2;
-constexpr size_t kMostOutputs = 16;
 
 class Wire {
  public:
@@ -31,16 +30,6 @@ class Wire {
     out_.push_back(object);
     out_.push_back(uint32_t((8 + 4 * args.size()) << 16) | opcode);
     out_.insert(out_.end(), args.begin(), args.end());
-  }
-  static void putString(std::vector<uint32_t>& args, const std::string& s) {
-    args.push_back(uint32_t(s.size() + 1));
-    for (size_t i = 0; i <= s.size(); i += 4) {
-      char word[4] = {0, 0, 0, 0};
-      for (size_t j = 0; j < 4 && i + j < s.size(); ++j) word[j] = s[i + j];
-      uint32_t value;
-      std::memcpy(&value, word, 4);
-      args.push_back(value);
-    }
   }
   bool send() {
     const char* p = reinterpret_cast<const char*>(out_.data());
@@ -109,10 +98,6 @@ std::string SocketPath() {
   return std::string(runtime) + "/" + display;
 }
 
-struct Global {
-  uint32_t name, version;
-};
-
 }  // namespace
 
 WaylandDesktop ProbeWaylandDesktop(int timeoutMs) {
@@ -134,8 +119,6 @@ WaylandDesktop ProbeWaylandDesktop(int timeoutMs) {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   Wire wire(fd);
   uint32_t nextId = kRegistry + 1;
-  std::vector<Global> outputs;
-  std::vector<uint32_t> boundOutputs;
   // One round trip: everything the compositor says before the callback.
   auto roundTrip = [&]() -> bool {
     const uint32_t callback = nextId++;
@@ -149,29 +132,12 @@ WaylandDesktop ProbeWaylandDesktop(int timeoutMs) {
       wire.take(object, opcode, args);
       if (object == callback && opcode == 0) return true;
       if (object == kDisplay && opcode == 0) return false;  // a protocol error
-      if (object == kRegistry && opcode == 0 && args.size() >= 3) {
-        std::string interface = StringAt(args, 1);
-        if (interface == "wl_seat") result.hasSeat = true;
-        if (interface == "wl_output" && outputs.size() < kMostOutputs) outputs.push_back(Global{args[0], args.back()});
-      }
-      if (std::find(boundOutputs.begin(), boundOutputs.end(), object) != boundOutputs.end() && opcode == 3 &&
-          !args.empty())
-        result.scale = std::clamp(std::max(result.scale, int(int32_t(args[0]))), 1, 8);
+      if (object == kRegistry && opcode == 0 && args.size() >= 3 && StringAt(args, 1) == "wl_seat")
+        result.hasSeat = true;
     }
   };
   wire.message(kDisplay, 1, {kRegistry});
   bool answered = roundTrip();
-  if (answered && !outputs.empty()) {
-    for (const Global& g : outputs) {
-      std::vector<uint32_t> args{g.name};
-      Wire::putString(args, "wl_output");
-      args.push_back(std::min<uint32_t>(g.version, 2));  // scale came with version 2
-      args.push_back(nextId);
-      boundOutputs.push_back(nextId++);
-      wire.message(kRegistry, 0, args);
-    }
-    roundTrip();
-  }
   close(fd);
   result.reached = answered;
   if (!answered) result.why = "the compositor did not answer";

@@ -1,7 +1,7 @@
 // A look at the Wayland compositor before SDL connects to it: whether it
-// offers a seat (SDL's Wayland start crashes without one) and the largest
-// output scale. Spoken over the compositor's socket in the plain wire
-// protocol, so it needs no Wayland library; one round trip or two.
+// offers a seat (SDL's Wayland start crashes without one). Spoken over the
+// compositor's socket in the plain wire protocol, so it needs no Wayland
+// library; one round trip.
 #pragma once
 
 #include <string>
@@ -11,7 +11,6 @@ namespace vorlix {
 struct WaylandDesktop {
   bool reached = false;  // the compositor answered
   bool hasSeat = false;
-  int scale = 1;         // the largest wl_output scale, 1 when none is told
   std::string why;       // when not reached
 };
 

@@ -12,6 +12,7 @@
 #include <fstream>
 #include <thread>
 
+#include "private_desktop.h"
 #include "show_fixture.h"
 #include "weston.h"
 #include "x_probe.h"
@@ -59,25 +60,36 @@ TEST_F(PlayerDesktop, AShortShowWithMusicPlaysToItsEnd) {
 
 // xdotool windowclose destroys the window behind the program's back: the
 // show ends as when its window is closed, music file left in place, exit 1,
-// and nothing of Xlib's fatal error handler.
+// and nothing of Xlib's fatal error handler; framed or full screen, on the
+// bare server and under openbox (which unmaps the window first).
 TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
-  ShowSpec spec;
-  spec.windowMode = 2;  // a framed window of windowWidth x windowHeight
-  spec.pictures = NumberedPictures(2, 320, 240);
-  spec.musicName = "tune.wav";
-  spec.music = ToneWav();
-  const std::string show = Make(spec);
-  const std::string x = "DISPLAY=" + Quote(display_) + " ";
-  const std::string script = onX(show, 30) + " & pid=$!; w=; for i in $(seq 200); do w=$(" + x +
-                             "xdotool search --classname '^show$' 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
-                             "sleep 0.05; done; [ -n \"$w\" ] || { kill $pid; exit 9; }; sleep 0.3; " +
-                             x + "xdotool windowclose $w; wait $pid";
-  const RunResult run = RunCommand("bash -c " + Quote(script));
-  ASSERT_NE(run.exitCode, 9) << "the show's window never appeared";
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
-  EXPECT_EQ(run.err.find("BadWindow"), std::string::npos) << run.err;
-  EXPECT_EQ(ReadBytes(temp() / "tune.wav"), spec.music);
+  vorlix::test::PrivateDesktop managed;
+  const std::string served = display_;
+  for (const std::string& display : {served, managed.display()}) {
+    if (display.empty()) continue;
+    for (int32_t windowMode : {0, 2}) {  // full screen, a framed window of windowWidth x windowHeight
+      SCOPED_TRACE("DISPLAY=" + display + (windowMode ? ", framed" : ", full screen"));
+      display_ = display;
+      ShowSpec spec;
+      spec.windowMode = windowMode;
+      spec.pictures = NumberedPictures(2, 320, 240);
+      spec.musicName = "tune.wav";
+      spec.music = ToneWav();
+      const std::string show = Make(spec);
+      const std::string x = "DISPLAY=" + Quote(display) + " ";
+      const std::string script = onX(show, 30) + " & pid=$!; w=; for i in $(seq 200); do w=$(" + x +
+                                 "xdotool search --classname '^show$' 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
+                                 "sleep 0.05; done; [ -n \"$w\" ] || { kill $pid; exit 9; }; sleep 0.3; " +
+                                 x + "xdotool windowclose $w; wait $pid";
+      const RunResult run = RunCommand("bash -c " + Quote(script));
+      ASSERT_NE(run.exitCode, 9) << "the show's window never appeared";
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("BadWindow"), std::string::npos) << run.err;
+      EXPECT_EQ(ReadBytes(temp() / "tune.wav"), spec.music);
+    }
+  }
+  display_ = served;
 }
 
 class PlayerOnWayland : public PlayerDesktop {
