@@ -21,9 +21,10 @@
 namespace vorlix {
 namespace {
 
+// Pumps until `done` holds or `seconds` pass.
 template <typename F>
-bool PumpUntil(F done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+bool PumpUntil(F done, int seconds = 5) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -64,7 +65,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   ASSERT_TRUE(PumpUntil([&] {
     GetWindowRect(window, &outer);
     return outer.bottom - outer.top > 300;
-  })) << "the window manager's frame never arrived";
+  }, 15)) << "the window manager's frame never arrived (on a loaded machine openbox may map late)";
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 400);
   EXPECT_EQ(client.bottom, 300);

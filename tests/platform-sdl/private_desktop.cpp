@@ -45,6 +45,15 @@ pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions_t* act
   return pid;
 }
 
+// Whether a window manager holds the root window's redirection: the
+// server tells the union of every client's selection on the root.
+bool RedirectionTaken(Display* d) {
+  XWindowAttributes root;
+  return XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// openbox names itself on the root window once it runs, and takes the
+// root's redirection when it is ready to manage windows.
 bool ManagerRuns(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
@@ -55,7 +64,7 @@ bool ManagerRuns(const std::string& display) {
   unsigned char* value = nullptr;
   bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
                                  &after, &value) == Success &&
-              items == 1;
+              items == 1 && RedirectionTaken(d);
   if (value) XFree(value);
   XCloseDisplay(d);
   return runs;

@@ -120,10 +120,13 @@ void SdlScreen::onWindowEvent(const SDL_WindowEvent& we, std::vector<InputEvent>
 }
 
 void SdlScreen::onSystemEvent(const SDL_Event& e, std::vector<InputEvent>& events) {
-  unsigned long destroyed = X11DestroyedWindow(e);
-  if (destroyed == 0) return;
-  for (auto& [id, w] : windows_)
-    if (X11WindowOf(w.window) == destroyed) noticeGone(id, w, events);
+  if (unsigned long destroyed = X11DestroyedWindow(e)) {
+    for (auto& [id, w] : windows_)
+      if (X11WindowOf(w.window) == destroyed) noticeGone(id, w, events);
+  } else if (unsigned long changed = X11PropertyChangedWindow(e)) {
+    for (auto& [id, w] : windows_)
+      if (X11WindowOf(w.window) == changed) reportGeometry(id, w, events);
+  }
 }
 
 void SdlScreen::translate(const SDL_Event& e, std::vector<InputEvent>& events) {

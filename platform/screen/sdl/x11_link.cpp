@@ -108,6 +108,12 @@ unsigned long X11DestroyedWindow(const SDL_Event& event) {
   return x.type == DestroyNotify ? x.xdestroywindow.window : 0;
 }
 
+unsigned long X11PropertyChangedWindow(const SDL_Event& event) {
+  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
+  const XEvent& x = event.syswm.msg->msg.x11.event;
+  return x.type == PropertyNotify ? x.xproperty.window : 0;
+}
+
 bool X11MapWithoutWaiting(SDL_Window* window) {
   X11Target t = TargetOf(window);
   if (!t.display || !Xlib().mapRaised || !Xlib().flush) return false;

@@ -31,6 +31,9 @@ bool X11UnmapAndSync(SDL_Window* window);
 
 // The X window a raw X event (SDL_SYSWMEVENT) says was destroyed, else 0.
 unsigned long X11DestroyedWindow(const SDL_Event& event);
+// The X window whose property a raw X event says changed, else 0 (the
+// window manager tells a frame's size through one, at any time).
+unsigned long X11PropertyChangedWindow(const SDL_Event& event);
 
 // SDL's connection to the X server, found through one of its windows
 // (null elsewhere), and a round trip on it: errors of requests made so far
