@@ -32,6 +32,7 @@ struct SdlWindow {
   FrameInsets frame;          // as last reported by the desktop
   bool popup = false;
   bool fullScreen = false;
+  bool ownFullScreen = false;   // full screen by our own request to the window manager, not SDL's
   bool visible = false;
   bool mapped = false;          // the desktop shows it (SDL told us so)
   bool gone = false;            // destroyed by the desktop, not by us

@@ -55,7 +55,9 @@ void SdlScreen::placeWindow(SdlWindow& w) {
     SDL_Rect bounds;
     if (fullScreen && SDL_GetDisplayBounds(fullScreenDisplay(w), &bounds) == 0)
       SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
-    SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    if (w.ownFullScreen) X11SetFullScreenState(w.window, false, w.mapped);
+    else SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    w.ownFullScreen = false;
     w.fullScreen = fullScreen;
   }
   if (fullScreen) return;
@@ -122,16 +124,22 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (w.popup) flags |= SDL_WINDOW_BORDERLESS;
   else flags |= SDL_WINDOW_RESIZABLE;
-  if (w.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // A new full-screen window goes to the screen's display; SDL picks the
-  // display (and on X11 the X screen) from the position it is made at.
-  int x = w.fullScreen ? int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : origin_.x + w.rect.left;
-  int y = w.fullScreen ? int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_)) : origin_.y + w.rect.top;
-  w.window = SDL_CreateWindow("", x, y, ClientWidth(w), ClientHeight(w), flags);
+  // A new full-screen window goes to the screen's display. On X11 it is a
+  // borderless window over the display that asks the window manager for
+  // full screen as its initial state (without one it covers the display as
+  // it is); SDL's full screen would wait for the window manager when shown.
+  w.ownFullScreen = w.fullScreen && X11LinkReady();
+  if (w.fullScreen && !w.ownFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int x = origin_.x + w.rect.left, y = origin_.y + w.rect.top;
+  int width = ClientWidth(w), height = ClientHeight(w);
+  if (w.ownFullScreen) x = origin_.x, y = origin_.y, width = origin_.w, height = origin_.h;
+  else if (w.fullScreen) x = y = int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_));
+  w.window = SDL_CreateWindow("", x, y, width, height, flags);
   if (!w.window) {
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
   }
+  if (w.ownFullScreen) X11SetFullScreenState(w.window, true, false);
   SetWindowTitle(w.window, info.title);
   if (!x11Connection_) x11Connection_ = X11ConnectionOf(w.window);
   windows_[id] = w;

@@ -4,6 +4,7 @@
 #include "screen/sdl/x11_link.h"
 
 #include <SDL_syswm.h>
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <dlfcn.h>
 
@@ -26,6 +27,10 @@ struct XlibCalls {
   Display* (*openDisplay)(const char*) = nullptr;
   int (*closeDisplay)(Display*) = nullptr;
   char* (*getDefault)(Display*, const char*, const char*) = nullptr;
+  Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
+  int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
+  int (*deleteProperty)(Display*, Window, Atom) = nullptr;
+  Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
 };
 
 template <typename F>
@@ -46,6 +51,10 @@ const XlibCalls& Xlib() {
     Find(library, "XOpenDisplay", c.openDisplay);
     Find(library, "XCloseDisplay", c.closeDisplay);
     Find(library, "XGetDefault", c.getDefault);
+    Find(library, "XInternAtom", c.internAtom);
+    Find(library, "XChangeProperty", c.changeProperty);
+    Find(library, "XDeleteProperty", c.deleteProperty);
+    Find(library, "XSendEvent", c.sendEvent);
     c.loaded = true;
     return c;
   }();
@@ -119,6 +128,33 @@ bool X11MapWithoutWaiting(SDL_Window* window) {
   if (!t.display || !Xlib().mapRaised || !Xlib().flush) return false;
   Xlib().mapRaised(t.display, t.window);
   Xlib().flush(t.display);
+  return true;
+}
+
+bool X11SetFullScreenState(SDL_Window* window, bool fullScreen, bool mapped) {
+  X11Target t = TargetOf(window);
+  const XlibCalls& x = Xlib();
+  if (!t.display || !x.internAtom || !x.changeProperty || !x.deleteProperty || !x.sendEvent || !x.flush) return false;
+  Atom state = x.internAtom(t.display, "_NET_WM_STATE", False);
+  Atom full = x.internAtom(t.display, "_NET_WM_STATE_FULLSCREEN", False);
+  if (!mapped) {
+    if (fullScreen)
+      x.changeProperty(t.display, t.window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full),
+                       1);
+    else
+      x.deleteProperty(t.display, t.window, state);
+  } else {
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = t.window;
+    e.xclient.message_type = state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = fullScreen ? 1 : 0;  // add or remove
+    e.xclient.data.l[1] = long(full);
+    e.xclient.data.l[3] = 1;  // a normal application asks
+    x.sendEvent(t.display, DefaultRootWindow(t.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
+  x.flush(t.display);
   return true;
 }
 

@@ -29,6 +29,12 @@ bool X11MapWithoutWaiting(SDL_Window* window);
 // done it, so that SDL finds the window unmapped and does not wait either.
 bool X11UnmapAndSync(SDL_Window* window);
 
+// Full screen as the window's own request to the window manager: set
+// before mapping, it is the window's initial state; on a mapped window it is
+// asked for (or given up) through the root window. SDL's own full screen
+// waits for the window manager each time the window is shown.
+bool X11SetFullScreenState(SDL_Window* window, bool fullScreen, bool mapped);
+
 // The X window a raw X event (SDL_SYSWMEVENT) says was destroyed, else 0.
 unsigned long X11DestroyedWindow(const SDL_Event& event);
 // The X window whose property a raw X event says changed, else 0 (the
