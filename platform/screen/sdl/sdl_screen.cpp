@@ -306,15 +306,17 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
 
 }  // namespace vorlix
 
-// Two libraries under SDL keep memory the leak checker of sanitizer builds
+// Libraries under SDL keep memory the leak checker of sanitizer builds
 // would report: libdbus (started for the desktop's screen-saver inhibition)
-// holds some for the life of the process by design, and libX11 loses a
-// little converting a title that is not ASCII (its frames cannot be unwound
-// quickly, so the whole library is named). Both are told here, where SDL
-// comes in.
+// holds some for the life of the process by design, libX11 loses a little
+// converting a title that is not ASCII (its frames cannot be unwound
+// quickly, so the whole library is named), and GLib (under GStreamer)
+// allocates a block in its load-time constructor that it never frees. All
+// are told here, where SDL comes in.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
-         "leak:libX11.so\n";
+         "leak:libX11.so\n"
+         "leak:libglib-2.0.so\n";
 }
 #endif

@@ -62,14 +62,21 @@ const XlibCalls& Xlib() {
 }
 
 // Windows the server has said are gone; errors arrive on SDL's connection,
-// on whichever thread made the failing request.
-std::mutex g_goneMutex;
-std::set<unsigned long> g_gone;
+// on whichever thread made the failing request, and may come as late as
+// the process's exit, so the record is never destroyed.
+struct GoneWindows {
+  std::mutex mutex;
+  std::set<unsigned long> ids;
+};
+GoneWindows& Gone() {
+  static GoneWindows* gone = new GoneWindows;
+  return *gone;
+}
 
 int RecordError(Display*, XErrorEvent* error) {
   if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-    std::lock_guard<std::mutex> lock(g_goneMutex);
-    g_gone.insert(error->resourceid);
+    std::lock_guard<std::mutex> lock(Gone().mutex);
+    Gone().ids.insert(error->resourceid);
   }
   return 0;
 }
@@ -99,8 +106,8 @@ void X11KeepErrorsFromEndingTheProcess() {
 
 bool X11WindowGone(SDL_Window* window) {
   unsigned long id = X11WindowOf(window);
-  std::lock_guard<std::mutex> lock(g_goneMutex);
-  return id != 0 && g_gone.count(id) != 0;
+  std::lock_guard<std::mutex> lock(Gone().mutex);
+  return id != 0 && Gone().ids.count(id) != 0;
 }
 
 unsigned long X11WindowOf(SDL_Window* window) { return TargetOf(window).window; }
