@@ -80,7 +80,7 @@ class SdlScreen final : public Screen {
   int fullScreenDisplay(const SdlWindow& w) const;
   void showOnDesktop(ScreenWindowId id, SdlWindow& w);
   void noticeGone(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
-  void checkShown(std::vector<InputEvent>& events);
+  void checkShown();
   // sdl_present.cpp
   ScreenResult presentRects(SdlWindow& w, const Region& dirty);
   void presentAll(SdlWindow& w);

@@ -284,7 +284,7 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
     // its destruction has been seen yet.
     for (auto& [id, w] : windows_)
       if (!w.gone && X11WindowGone(w.window)) noticeGone(id, w, events);
-    checkShown(events);
+    checkShown();
     if (events.size() > before) break;
     if (woken) break;
     int wait = -1;

@@ -187,7 +187,7 @@ void SdlScreen::showOnDesktop(ScreenWindowId id, SdlWindow& w) {
 
 // A desktop may keep a window unmapped for ever (a window manager that
 // never maps it): the program goes on, and is told once on stderr.
-void SdlScreen::checkShown(std::vector<InputEvent>&) {
+void SdlScreen::checkShown() {
   constexpr uint64_t kPatienceMs = 5000;
   for (auto& [id, w] : windows_) {
     if (!w.visible || w.mapped || w.gone || w.toldNotShown || now() - w.shownAt < kPatienceMs) continue;
