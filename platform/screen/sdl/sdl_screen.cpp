@@ -319,4 +319,6 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libX11.so\n"
          "leak:libglib-2.0.so\n";
 }
+// Told silently: a program's stderr stays what the program wrote.
+extern "C" const char* __lsan_default_options() { return "print_suppressions=0"; }
 #endif

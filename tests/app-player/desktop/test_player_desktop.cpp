@@ -94,8 +94,13 @@ TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
 
 class PlayerOnWayland : public PlayerDesktop {
  protected:
+  // Sanitizer builds check the player for memory errors here but not for
+  // leaks: the Wayland and EGL modules SDL loads and unloads leave blocks
+  // whose origin cannot be told once they are unloaded.
   std::string onWayland(const Weston& weston, const std::string& show, const std::string& more = "") const {
-    return "env -u VORLIX_SCREEN -u DISPLAY SDL_VIDEODRIVER=wayland " + weston.environment() + " " + more +
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":detect_leaks=0") + " ";
+    return "env -u VORLIX_SCREEN -u DISPLAY SDL_VIDEODRIVER=wayland " + sanitizer + weston.environment() + " " + more +
            " TMPDIR=" + Quote(temp().path()) + " timeout 30 " + Quote(show);
   }
 };
