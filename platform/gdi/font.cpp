@@ -27,6 +27,7 @@
 
 #include "gdi/embedded_fonts.h"
 #include "gdi/fontconfig_api.h"
+#include "internal/bridge.h"
 #include "internal/gdi_bridge.h"
 
 namespace vorlix {
@@ -209,6 +210,8 @@ bool Open(FontObject& font) {
   }
   int ascentUnits, descentUnits;
   int em = EmPixels(f, font.logical.lfHeight, &ascentUnits, &descentUnits);
+  // A HiDPI desktop's text scale makes every size larger alike.
+  em = std::clamp(int(em * ScreenTextScale() + 0.5), 1, 1024);
   if (FT_Set_Pixel_Sizes(f, 0, FT_UInt(em)) != 0) {
     FT_Done_Face(f);
     return false;

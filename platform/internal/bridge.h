@@ -30,6 +30,9 @@ struct ScreenFacts {
   int bitsPerPixel;  // 8 = a palette device with a 256-entry system palette
 };
 ScreenFacts ScreenGetFacts();
+// How much larger than its logical size text is drawn: the desktop's scale
+// for HiDPI screens (2 on a 200 % screen), 1 where none is set.
+double ScreenTextScale();
 // Presents everything drawn so far (GdiFlush).
 void ScreenFlush();
 // The system palette changed: 8-bit screens must show their surfaces anew.

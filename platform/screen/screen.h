@@ -86,6 +86,10 @@ class Screen {
   // itself (the window manager then draws none and learns their thickness
   // from `moved` events); false when the window manager draws them.
   virtual bool drawsFrames() const { return false; }
+  // The desktop's scale for text on HiDPI screens (Xft.dpi / 96 on X11);
+  // fonts are made this much larger than their logical height asks. 1 where
+  // the desktop sets none.
+  virtual double textScale() const { return 1.0; }
 
   // ---- top-level windows ----
   // A new top-level window drawing into `surface` (at the screen's depth, as
@@ -130,6 +134,8 @@ class Screen {
 
 // The screen of this process, made on first use from VORLIX_SCREEN.
 Screen& CurrentScreen();
+// The screen if one has been made, else null (never makes one).
+Screen* ExistingScreen();
 // Replaces the screen (tests; only while no window exists). Takes ownership.
 void InstallScreen(std::unique_ptr<Screen> screen);
 // Makes the screen VORLIX_SCREEN names (null or empty: the default one).

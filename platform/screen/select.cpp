@@ -70,6 +70,11 @@ Screen& CurrentScreen() {
   return *g_screen;
 }
 
+Screen* ExistingScreen() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  return g_screen.get();
+}
+
 void InstallScreen(std::unique_ptr<Screen> screen) {
   std::lock_guard<std::mutex> lock(g_mutex);
   g_screen = std::move(screen);

@@ -6,6 +6,12 @@ namespace vorlix {
 
 ScreenFacts ScreenGetFacts() { return CurrentScreen().facts(); }
 
+// Text made before any screen exists is not on a desktop: it keeps its size.
+double ScreenTextScale() {
+  Screen* screen = ExistingScreen();
+  return screen ? screen->textScale() : 1.0;
+}
+
 void ScreenFlush() { PresentAll(); }
 
 void ScreenSystemPaletteChanged() { CurrentScreen().paletteChanged(); }

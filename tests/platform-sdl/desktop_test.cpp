@@ -10,6 +10,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "internal/user_bridge.h"
@@ -296,6 +297,44 @@ TEST_F(DesktopTest, MessageBoxShowsABoxAndReturnsWhenDismissed) {
   EXPECT_EQ(MessageBoxA(nullptr, "Caf\xe9 is open", "Vorlix box test", MB_OK), IDOK);
   user.join();
   EXPECT_EQ(userStatus, 0) << "no box appeared";
+}
+
+// A HiDPI desktop says its scale through Xft.dpi: text comes out that much
+// taller, and without the resource it keeps its size.
+TEST_F(DesktopTest, XftDpiScalesTextByTheDesktopsFactor) {
+  auto textHeight = [] {
+    LOGFONTA logical{};
+    logical.lfHeight = -20;
+    logical.lfWeight = FW_NORMAL;
+    std::strcpy(logical.lfFaceName, "DejaVu Sans");
+    HFONT font = CreateFontIndirectA(&logical);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, font);
+    SIZE size{0, 0};
+    GetTextExtentPoint32A(dc, "Hg", 2, &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    DeleteObject(font);
+    return int(size.cy);
+  };
+  probe_->setResources("");
+  UseDesktop("");
+  const int plain = textHeight();
+  ASSERT_GT(plain, 15);
+  struct Case {
+    const char* resources;
+    double scale;
+  } const cases[] = {
+      {"", 1.0}, {"Xft.dpi:\t96\n", 1.0}, {"Xft.antialias:\t1\nXft.dpi:\t192\n", 2.0}, {"Xft.dpi: 144\n", 1.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.resources);
+    probe_->setResources(c.resources);
+    UseDesktop("");
+    EXPECT_DOUBLE_EQ(CurrentScreen().textScale(), c.scale);
+    EXPECT_NEAR(textHeight(), plain * c.scale, 2.0);
+  }
+  probe_->setResources("");
 }
 
 // VORLIX_SCREEN: the desktop unless the virtual screen is asked for.

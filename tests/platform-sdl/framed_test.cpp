@@ -1,7 +1,8 @@
 // A framed window under a real window manager (openbox on a private Xvfb):
-// the window keeps the rectangle the program gave it, frame included, the
-// client shrinks by the frame the window manager reports, and the desktop
-// shows the client's pixels inside that frame.
+// the frame the window manager reports only once the window is mapped goes
+// around the client the program asked for, the desktop shows the client's
+// pixels inside that frame, and a window maximised by a double click on its
+// title bar is drawn at its new size.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,9 +21,10 @@
 namespace vorlix {
 namespace {
 
+// Pumps until `done` holds or `seconds` pass.
 template <typename F>
-bool PumpUntil(F done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+bool PumpUntil(F done, int seconds = 5) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
   while (std::chrono::steady_clock::now() < end) {
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -48,12 +50,8 @@ struct DesktopScreen {
   }
 };
 
-// Starting a private X server and a window manager is slow and, on a loaded
-// machine, not always timely; the test runs when VORLIX_TEST_WM=1 asks for it.
-TEST(DesktopWithWindowManager, FramedWindowKeepsItsRectangleAndTheClientShrinksByTheFrame) {
+TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedraws) {
   if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
-  const char* wanted = std::getenv("VORLIX_TEST_WM");
-  if (!wanted || std::string(wanted) != "1") GTEST_SKIP() << "set VORLIX_TEST_WM=1 to run it under openbox";
   test::PrivateDesktop desktop;
   if (desktop.display().empty()) GTEST_SKIP() << desktop.why();
   test::XProbe probe(desktop.display());
@@ -63,28 +61,45 @@ TEST(DesktopWithWindowManager, FramedWindowKeepsItsRectangleAndTheClientShrinksB
 
   HWND window = demo::CreateDemoWindow(false, 100, 80, 400, 300, 0);
   ASSERT_NE(window, nullptr);
-  RECT client{};
+  RECT outer{}, client{};
   ASSERT_TRUE(PumpUntil([&] {
-    GetClientRect(window, &client);
-    return client.right < 400 && client.bottom < 300;
-  })) << "the window manager's frame never arrived";
-  RECT outer;
-  GetWindowRect(window, &outer);
+    GetWindowRect(window, &outer);
+    return outer.bottom - outer.top > 300;
+  }, 15)) << "the window manager's frame never arrived (on a loaded machine openbox may map late)";
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 400);
+  EXPECT_EQ(client.bottom, 300);
   EXPECT_EQ(outer.left, 100);
   EXPECT_EQ(outer.top, 80);
-  EXPECT_EQ(outer.right, 500);
-  EXPECT_EQ(outer.bottom, 380);
   POINT origin{0, 0};
   ClientToScreen(window, &origin);
   const int left = origin.x - outer.left, top = origin.y - outer.top;
   EXPECT_GT(top, left) << "a caption above the client";
-  EXPECT_GE(400 - client.right, left);
+  EXPECT_EQ(outer.right - outer.left, 400 + 2 * left) << "the frame's sides alike";
 
   // The first bar is white at the client's corner, the panel dark blue at
   // the opposite one, and just above the client is the frame, not ours.
   EXPECT_TRUE(PumpUntil([&] { return probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }));
   EXPECT_EQ(probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2), 0x000080u);
   EXPECT_NE(probe.pixel(origin.x + 1, origin.y - 2), 0xFFFFFFu);
+
+  // A double click on the title bar maximises: the window takes the size
+  // the desktop gives it and is drawn at that size, panel at the bottom.
+  const std::string titleBar = std::to_string(outer.left + 60) + " " + std::to_string(outer.top + top / 2);
+  ASSERT_TRUE(test::XdoTool("mousemove " + titleBar + " click --repeat 2 --delay 60 1", desktop.display()));
+  ASSERT_TRUE(PumpUntil([&] {
+    GetClientRect(window, &client);
+    return client.right > 700;
+  })) << "the maximised size never arrived";
+  GetWindowRect(window, &outer);
+  EXPECT_LE(outer.right - outer.left, probe.width());
+  EXPECT_LE(outer.bottom - outer.top, probe.height());
+  origin = POINT{0, 0};
+  ClientToScreen(window, &origin);
+  EXPECT_TRUE(PumpUntil([&] {
+    return probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2) == 0x000080u &&
+           probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFFu;
+  })) << "the maximised window is not drawn at its new size";
 }
 
 }  // namespace

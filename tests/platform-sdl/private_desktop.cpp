@@ -45,6 +45,15 @@ pid_t Spawn(std::vector<std::string> args, const posix_spawn_file_actions_t* act
   return pid;
 }
 
+// Whether a window manager holds the root window's redirection: the
+// server tells the union of every client's selection on the root.
+bool RedirectionTaken(Display* d) {
+  XWindowAttributes root;
+  return XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask);
+}
+
+// openbox names itself on the root window once it runs, and takes the
+// root's redirection when it is ready to manage windows.
 bool ManagerRuns(const std::string& display) {
   Display* d = XOpenDisplay(display.c_str());
   if (!d) return false;
@@ -55,7 +64,7 @@ bool ManagerRuns(const std::string& display) {
   unsigned char* value = nullptr;
   bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
                                  &after, &value) == Success &&
-              items == 1;
+              items == 1 && RedirectionTaken(d);
   if (value) XFree(value);
   XCloseDisplay(d);
   return runs;
@@ -75,8 +84,8 @@ void End(pid_t pid) {
 
 }  // namespace
 
-PrivateDesktop::PrivateDesktop() {
-  if (!OnPath("Xvfb") || !OnPath("openbox")) {
+PrivateDesktop::PrivateDesktop(const DesktopKind& kind) {
+  if (!OnPath("Xvfb") || (kind.openbox && !OnPath("openbox"))) {
     why_ = "Xvfb or openbox is not installed";
     return;
   }
@@ -86,8 +95,11 @@ PrivateDesktop::PrivateDesktop() {
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_addclose(&actions, fds[0]);
   posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  server_ = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", "800x600x24", "-nolisten", "tcp"},
-                  &actions);
+  std::vector<std::string> args{"Xvfb", "-displayfd", std::to_string(fds[1]), "-nolisten", "tcp"};
+  for (size_t i = 0; i < kind.screens.size(); ++i) {
+    args.insert(args.end(), {"-screen", std::to_string(i), kind.screens[i]});
+  }
+  server_ = Spawn(args, &actions);
   close(fds[1]);
   std::string number;
   char c;
@@ -102,6 +114,11 @@ PrivateDesktop::PrivateDesktop() {
   }
   std::string display = ":" + number;
   setenv("DISPLAY", display.c_str(), 1);
+  if (!kind.openbox) {
+    posix_spawn_file_actions_destroy(&actions);
+    display_ = display;
+    return;
+  }
   manager_ = Spawn({"openbox", "--sm-disable"}, &actions);
   posix_spawn_file_actions_destroy(&actions);
   auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);

@@ -1,16 +1,23 @@
-// A desktop of the test's own: an Xvfb on a free display with the openbox
-// window manager on it, for the cases a bare X server cannot show (frames
-// drawn by a window manager). Both processes are ended by their ids.
+// A desktop of the test's own: an Xvfb on a free display, with the openbox
+// window manager on it for the cases a bare X server cannot show (frames
+// drawn by a window manager), or bare with screens of the test's choosing.
+// Both processes are ended by their ids.
 #pragma once
 
 #include <string>
+#include <vector>
 #include <sys/types.h>
 
 namespace vorlix::test {
 
+struct DesktopKind {
+  bool openbox = true;
+  std::vector<std::string> screens{"800x600x24"};  // Xvfb's -screen sizes, one per X screen
+};
+
 class PrivateDesktop {
  public:
-  PrivateDesktop();
+  explicit PrivateDesktop(const DesktopKind& kind = DesktopKind{});
   ~PrivateDesktop();
   PrivateDesktop(const PrivateDesktop&) = delete;
   PrivateDesktop& operator=(const PrivateDesktop&) = delete;

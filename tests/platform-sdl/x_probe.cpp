@@ -3,6 +3,7 @@
 // believes it drew them.
 #include "x_probe.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
@@ -101,8 +102,50 @@ void XProbe::askToClose(unsigned long window) const {
   XSync(d, False);
 }
 
-bool XdoTool(const std::string& arguments) {
-  std::string command = "DISPLAY=" + TestDisplay() + " xdotool " + arguments + " >/dev/null 2>&1";
+void XProbe::setResources(const std::string& text) const {
+  Display* d = D(display_);
+  Atom property = XInternAtom(d, "RESOURCE_MANAGER", False);
+  if (text.empty()) XDeleteProperty(d, DefaultRootWindow(d), property);
+  else
+    XChangeProperty(d, DefaultRootWindow(d), property, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
+  XSync(d, False);
+}
+
+HoldingManager::HoldingManager(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  if (!d) return;
+  XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
+  XSync(d, False);
+  display_ = d;
+}
+
+HoldingManager::~HoldingManager() {
+  if (display_) XCloseDisplay(D(display_));
+}
+
+bool HoldingManager::holding() {
+  Display* d = D(display_);
+  while (XPending(d)) {
+    XEvent e;
+    XNextEvent(d, &e);
+    if (e.type == MapRequest) held_.push_back(e.xmaprequest.window);
+    if (e.type == ConfigureRequest) {  // granted as asked
+      const XConfigureRequestEvent& r = e.xconfigurerequest;
+      XWindowChanges c{r.x, r.y, r.width, r.height, r.border_width, r.above, r.detail};
+      XConfigureWindow(d, r.window, unsigned(r.value_mask), &c);
+    }
+  }
+  return !held_.empty();
+}
+
+void HoldingManager::mapAll() {
+  for (unsigned long w : held_) XMapWindow(D(display_), w);
+  XSync(D(display_), False);
+}
+
+bool XdoTool(const std::string& arguments, const std::string& display) {
+  std::string command = "DISPLAY=" + display + " xdotool " + arguments + " >/dev/null 2>&1";
   return std::system(command.c_str()) == 0;
 }
 

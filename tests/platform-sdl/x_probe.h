@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace vorlix::test {
 
@@ -34,12 +35,34 @@ class XProbe {
   // when the user clicks its close box.
   void moveResize(unsigned long window, int x, int y, int width, int height) const;
   void askToClose(unsigned long window) const;
+  // The server's resources (RESOURCE_MANAGER, as xrdb sets them); empty
+  // removes them.
+  void setResources(const std::string& text) const;
 
  private:
   void* display_ = nullptr;
 };
 
-// Runs xdotool with `arguments` on the test display; true on success.
-bool XdoTool(const std::string& arguments);
+// A window manager that grants every move and resize but takes every map
+// request and keeps it, mapping the windows only when told to.
+class HoldingManager {
+ public:
+  explicit HoldingManager(const std::string& display);
+  ~HoldingManager();
+  HoldingManager(const HoldingManager&) = delete;
+  HoldingManager& operator=(const HoldingManager&) = delete;
+  bool ok() const { return display_ != nullptr; }
+  // Takes the requests that arrived; true when at least one is held.
+  bool holding();
+  void mapAll();
+
+ private:
+  void* display_ = nullptr;
+  std::vector<unsigned long> held_;
+};
+
+// Runs xdotool with `arguments` on `display` (the test display unless
+// named); true on success.
+bool XdoTool(const std::string& arguments, const std::string& display = TestDisplay());
 
 }  // namespace vorlix::test

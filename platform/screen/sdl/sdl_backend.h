@@ -32,7 +32,13 @@ struct SdlWindow {
   FrameInsets frame;          // as last reported by the desktop
   bool popup = false;
   bool fullScreen = false;
+  bool ownFullScreen = false;   // full screen by our own request to the window manager, not SDL's
   bool visible = false;
+  bool mapped = false;          // the desktop shows it (SDL told us so)
+  bool gone = false;            // destroyed by the desktop, not by us
+  bool presentFailed = false;   // said once on stderr, and the window asked to close
+  uint64_t shownAt = 0;         // screen clock when it was last shown
+  bool toldNotShown = false;    // said once that the desktop keeps it hidden
 };
 
 class SdlScreen final : public Screen {
@@ -42,6 +48,7 @@ class SdlScreen final : public Screen {
 
   ScreenFacts facts() const override { return facts_; }
   bool drawsFrames() const override { return true; }
+  double textScale() const override { return textScale_; }
 
   ScreenResult windowCreated(ScreenWindowId id, const ScreenWindowInfo& info, const Surface* surface) override;
   ScreenResult windowMoved(ScreenWindowId id, const RECT& rect, const Surface* surface) override;
@@ -70,9 +77,14 @@ class SdlScreen final : public Screen {
   bool refreshFrame(SdlWindow& w);
   void reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
   bool coversScreen(const RECT& rect, bool popup) const;
+  int fullScreenDisplay(const SdlWindow& w) const;
+  void showOnDesktop(ScreenWindowId id, SdlWindow& w);
+  void noticeGone(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
+  void checkShown();
   // sdl_present.cpp
   ScreenResult presentRects(SdlWindow& w, const Region& dirty);
   void presentAll(SdlWindow& w);
+  ScreenResult presentFailed(SdlWindow& w);
   // sdl_events.cpp
   void translate(const SDL_Event& e, std::vector<InputEvent>& events);
   void onWindowEvent(const SDL_WindowEvent& e, std::vector<InputEvent>& events);
@@ -80,12 +92,20 @@ class SdlScreen final : public Screen {
   void onMouseMotion(const SDL_MouseMotionEvent& e, std::vector<InputEvent>& events);
   void onMouseButton(const SDL_MouseButtonEvent& e, std::vector<InputEvent>& events);
   void onWheel(const SDL_MouseWheelEvent& e, std::vector<InputEvent>& events);
+  void onSystemEvent(const SDL_Event& e, std::vector<InputEvent>& events);
   InputEvent eventAt(uint32_t sdlWindowId, int clientX, int clientY, uint32_t timestamp) const;
   // sdl_screen.cpp
   WaitResult waitWithoutWindows(int64_t timeoutMs, bool wakeable);
 
   bool open_ = false;
   ScreenFacts facts_{640, 480, 32};
+  double textScale_ = 1.0;
+  void* x11Connection_ = nullptr;  // SDL's, once a window has shown it
+  bool desktopDestroyedAWindow_ = false;
+  // The display the screen stands for: its size is the screen's, its
+  // top-left corner the screen's (0, 0), and new full-screen windows go there.
+  int display_ = 0;
+  SDL_Rect origin_{0, 0, 640, 480};
   uint64_t startTicks_ = 0;
   uint32_t wakeEventType_ = 0;
   std::map<ScreenWindowId, SdlWindow> windows_;

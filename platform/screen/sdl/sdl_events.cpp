@@ -6,6 +6,7 @@
 // real and the virtual screen agree. Characters come from the window
 // manager's TranslateMessage for the same reason; SDL's text input is unused.
 #include "screen/sdl/sdl_backend.h"
+#include "screen/sdl/x11_link.h"
 
 namespace vorlix {
 
@@ -27,6 +28,7 @@ InputEvent SdlScreen::eventAt(uint32_t sdlWindowId, int clientX, int clientY, ui
   if (it == windows_.end()) {
     e.window = 0;
     SDL_GetGlobalMouseState(&e.x, &e.y);
+    e.x -= origin_.x, e.y -= origin_.y;
     return e;
   }
   const SdlWindow& w = it->second;
@@ -91,16 +93,39 @@ void SdlScreen::onWindowEvent(const SDL_WindowEvent& we, std::vector<InputEvent>
       events.push_back(e);
       break;
     }
+    case SDL_WINDOWEVENT_SHOWN:
+      // Shown windows take the keyboard, as Win32's ShowWindow activates;
+      // a bare X server (no window manager) would give it to none.
+      if (!w->mapped && X11LinkReady()) SDL_SetWindowInputFocus(w->window);
+      w->mapped = true;
+      break;
+    case SDL_WINDOWEVENT_HIDDEN:
+      w->mapped = false;
+      break;
     case SDL_WINDOWEVENT_EXPOSED:
+      w->mapped = true;
       presentAll(*w);
       reportGeometry(id, *w, events);
       break;
     case SDL_WINDOWEVENT_MOVED:
+    case SDL_WINDOWEVENT_RESIZED:
     case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_RESTORED:
       reportGeometry(id, *w, events);
       break;
     default:
       break;
+  }
+}
+
+void SdlScreen::onSystemEvent(const SDL_Event& e, std::vector<InputEvent>& events) {
+  if (unsigned long destroyed = X11DestroyedWindow(e)) {
+    for (auto& [id, w] : windows_)
+      if (X11WindowOf(w.window) == destroyed) noticeGone(id, w, events);
+  } else if (unsigned long changed = X11PropertyChangedWindow(e)) {
+    for (auto& [id, w] : windows_)
+      if (X11WindowOf(w.window) == changed) reportGeometry(id, w, events);
   }
 }
 
@@ -113,6 +138,7 @@ void SdlScreen::translate(const SDL_Event& e, std::vector<InputEvent>& events) {
     case SDL_MOUSEBUTTONUP: onMouseButton(e.button, events); break;
     case SDL_MOUSEWHEEL: onWheel(e.wheel, events); break;
     case SDL_WINDOWEVENT: onWindowEvent(e.window, events); break;
+    case SDL_SYSWMEVENT: onSystemEvent(e, events); break;
     default: break;
   }
 }

@@ -10,6 +10,7 @@
 //   - anything else: SDL_ConvertPixels, the general path.
 // The surface's non-client part, if any, is the desktop's frame and is not
 // shown: the framebuffer starts at the client's top-left corner.
+#include <cstdio>
 #include <cstring>
 
 #include "internal/bridge.h"
@@ -77,10 +78,31 @@ void CopyRow(RowCopy& c, int y, int x0, int x1, int targetX, int targetY) {
 
 }  // namespace
 
+// A desktop that cannot show the pixels would otherwise run the show
+// invisibly: it is said once, and the window is asked to close, so the
+// program ends the way it does when the user closes it.
+ScreenResult SdlScreen::presentFailed(SdlWindow& w) {
+  if (w.presentFailed) return ScreenResult::failed;
+  w.presentFailed = true;
+  const char* error = SDL_GetError();
+  std::fprintf(stderr, "vorlix: cannot show the window's pixels on this desktop (%s%s%s); closing it\n",
+               SDL_GetCurrentVideoDriver(), *error ? ": " : "", error);
+  for (const auto& [id, candidate] : windows_) {
+    if (&candidate != &w) continue;
+    InputEvent e;
+    e.kind = InputEvent::Kind::close;
+    e.window = id;
+    e.time = now();
+    pending_.push_back(e);
+  }
+  wake();
+  return ScreenResult::failed;
+}
+
 ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
-  if (!w.surface || !w.surface->top) return ScreenResult::ok;
+  if (!w.surface || !w.surface->top || w.gone) return ScreenResult::ok;
   SDL_Surface* target = SDL_GetWindowSurface(w.window);
-  if (!target) return ScreenResult::failed;
+  if (!target) return presentFailed(w);
   const Surface& s = *w.surface;
   // The framebuffer shows the client part of the surface.
   const int originX = w.fullScreen ? 0 : w.frame.left, originY = w.fullScreen ? 0 : w.frame.top;
@@ -109,8 +131,8 @@ ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
     RECT b = area.bounds();
     rects.assign(1, SDL_Rect{b.left - originX, b.top - originY, b.right - b.left, b.bottom - b.top});
   }
-  return SDL_UpdateWindowSurfaceRects(w.window, rects.data(), int(rects.size())) == 0 ? ScreenResult::ok
-                                                                                        : ScreenResult::failed;
+  if (SDL_UpdateWindowSurfaceRects(w.window, rects.data(), int(rects.size())) != 0) return presentFailed(w);
+  return ScreenResult::ok;
 }
 
 void SdlScreen::presentAll(SdlWindow& w) {

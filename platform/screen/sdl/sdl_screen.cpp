@@ -3,15 +3,21 @@
 // display), the screen stays usable but closed: one clear line on stderr,
 // every window creation fails, so a program ends the way it does when
 // CreateWindowExA fails, instead of hanging or crashing.
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <thread>
+
+#include <unistd.h>
 
 #include "screen/sdl/sdl_backend.h"
 #include "screen/sdl/sdl_screen.h"
+#include "screen/sdl/wayland_probe.h"
+#include "screen/sdl/x11_link.h"
 
 namespace vorlix {
 
@@ -24,10 +30,59 @@ void SetDesktopHints() {
   SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0"); // a full-screen show stays up
   SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");     // the first click is delivered
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
-  // The window's framebuffer is the server's shared memory, written by rows;
-  // SDL's alternative, a texture drawn through OpenGL, starts a GL context
-  // per window and is slower on software GL.
-  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Hints that depend on the desktop SDL has found, set before any window.
+void SetDriverHints(const char* driver) {
+  // On X11 the window's framebuffer is the server's shared memory, written
+  // by rows; SDL's alternative, a texture drawn through OpenGL, starts a GL
+  // context per window and is slower on software GL. Wayland has no plain
+  // framebuffer: there the texture is the only way to show pixels.
+  if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
+
+// Without a session bus to find, libdbus would start one (dbus-launch, a
+// dozen execs and tens of milliseconds) for SDL's screen-saver inhibition,
+// and a bus made that way has no screen saver on it to talk to. An address
+// libdbus does not know makes it give up at once.
+void KeepDbusFromStartingABus() {
+  const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+  if (address && *address) return;
+  if (const char* runtime = std::getenv("XDG_RUNTIME_DIR"); runtime && *runtime) {
+    std::string socket = std::string(runtime) + "/bus";
+    if (access(socket.c_str(), F_OK) == 0) return;
+  }
+  setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// True when SDL is going to try Wayland first: asked for by name, or the
+// only desktop there is.
+bool WaylandComesFirst() {
+  const char* wanted = std::getenv("SDL_VIDEODRIVER");
+  if (wanted && *wanted) return std::strncmp(wanted, "wayland", 7) == 0;
+  const char* display = std::getenv("DISPLAY");
+  return !display || !*display;
+}
+
+// SDL's Wayland start crashes on a compositor that offers no seat (no
+// keyboard, no pointer: a headless one). Such a desktop is refused here
+// with a reason instead; so is one that does not answer.
+bool WaylandUsable(std::string& why) {
+  if (!WaylandComesFirst() || std::getenv("WAYLAND_SOCKET")) return true;
+  const char* name = std::getenv("WAYLAND_DISPLAY");
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  if ((!name || !*name) && (!runtime || !*runtime)) return true;  // SDL finds nothing and says so
+  WaylandDesktop desktop = ProbeWaylandDesktop(2000);
+  if (!desktop.reached) {
+    if (!name || !*name) return true;  // no default compositor: SDL goes on to the next driver
+    why = "Wayland: " + desktop.why;
+    return false;
+  }
+  if (!desktop.hasSeat) {
+    why = "the Wayland desktop offers no seat (no keyboard or pointer), which SDL cannot start without";
+    return false;
+  }
+  return true;
 }
 
 // Only a desktop counts as a display: SDL would otherwise fall back to its
@@ -36,6 +91,57 @@ void SetDesktopHints() {
 bool IsDesktopDriver(const char* name) {
   if (std::getenv("SDL_VIDEODRIVER")) return true;
   return name && (std::strcmp(name, "x11") == 0 || std::strcmp(name, "wayland") == 0);
+}
+
+// The screen number DISPLAY names (":0.1" is screen 1), 0 when none.
+int XScreenNamed() {
+  const char* display = std::getenv("DISPLAY");
+  if (!display) return 0;
+  const char* colon = std::strrchr(display, ':');
+  const char* dot = colon ? std::strchr(colon, '.') : nullptr;
+  return dot ? std::atoi(dot + 1) : 0;
+}
+
+// A display other than the first at the first one's origin is a separate X
+// screen (DISPLAY=:0.1 names one). SDL finds a window's display, and so its
+// X screen, by position, so it makes every window on the first X screen.
+bool SeparateXScreen(int display) {
+  SDL_Rect first, other;
+  return display > 0 && SDL_GetDisplayBounds(0, &first) == 0 && SDL_GetDisplayBounds(display, &other) == 0 &&
+         first.x == other.x && first.y == other.y;
+}
+
+// Where full-screen windows go and where the screen's (0, 0) lies:
+// VORLIX_DISPLAY=N (SDL's numbering, 0 the primary); else the display with
+// the pointer; else the primary. Separate X screens other than the first
+// cannot have windows: that is said, and the first is used.
+int ChooseDisplay() {
+  const int count = SDL_GetNumVideoDisplays();
+  if (const int screen = XScreenNamed(); screen > 0)
+    std::fprintf(stderr, "vorlix: DISPLAY names X screen %d, but windows can only be made on X screen 0; showing there\n",
+                 screen);
+  if (const char* wanted = std::getenv("VORLIX_DISPLAY"); wanted && *wanted) {
+    char* end = nullptr;
+    long n = std::strtol(wanted, &end, 10);
+    if (end == wanted || *end != 0 || n < 0 || n >= count) {
+      std::fprintf(stderr, "vorlix: VORLIX_DISPLAY=%s is not a display from 0 to %d; using the primary\n", wanted,
+                   count - 1);
+      return 0;
+    }
+    if (SeparateXScreen(int(n))) {
+      std::fprintf(stderr, "vorlix: VORLIX_DISPLAY=%ld is a separate X screen, where windows cannot be made; using 0\n", n);
+      return 0;
+    }
+    return int(n);
+  }
+  if (count <= 1) return 0;
+  SDL_Point pointer{0, 0};
+  SDL_GetGlobalMouseState(&pointer.x, &pointer.y);
+  for (int i = 0; i < count; ++i) {
+    SDL_Rect r;
+    if (SDL_GetDisplayBounds(i, &r) == 0 && SDL_PointInRect(&pointer, &r)) return i;
+  }
+  return 0;
 }
 
 uint64_t SteadyMilliseconds() {
@@ -47,6 +153,8 @@ uint64_t SteadyMilliseconds() {
 // may refuse the next one for a moment (Xvfb under load does), so a named
 // display gets a few tries 20 ms apart; a missing one still fails at once.
 bool StartVideo(std::string& why) {
+  if (!WaylandUsable(why)) return false;
+  KeepDbusFromStartingABus();
   const char* display = std::getenv("DISPLAY");
   const int tries = display && *display ? 5 : 1;
   for (int attempt = 0; attempt < tries; ++attempt) {
@@ -83,8 +191,15 @@ SdlScreen::SdlScreen(const std::string& options) {
                  why.c_str());
     return;
   }
+  const char* driver = SDL_GetCurrentVideoDriver();
+  SetDriverHints(driver);
+  X11KeepErrorsFromEndingTheProcess();
+  // The raw X events tell when the desktop destroys one of our windows.
+  if (X11LinkReady()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  display_ = ChooseDisplay();
   SDL_DisplayMode mode{};
-  if (SDL_GetDesktopDisplayMode(0, &mode) != 0 || mode.w <= 0 || mode.h <= 0) {
+  if (SDL_GetDesktopDisplayMode(display_, &mode) != 0 || mode.w <= 0 || mode.h <= 0 ||
+      SDL_GetDisplayBounds(display_, &origin_) != 0) {
     std::fprintf(stderr, "vorlix: the display reports no usable size (%s)\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return;
@@ -94,16 +209,27 @@ SdlScreen::SdlScreen(const std::string& options) {
   // that is the window framebuffer's own layout on X11 and Wayland, so a
   // present is a plain row copy.
   facts_ = ScreenFacts{mode.w, mode.h, emulate8 ? 8 : 32};
+  if (X11LinkReady()) {
+    if (std::optional<double> dpi = X11ResourceDpi()) textScale_ = std::clamp(*dpi / 96.0, 0.5, 8.0);
+  }
   wakeEventType_ = SDL_RegisterEvents(1);
   startTicks_ = SDL_GetTicks64();
 }
 
 SdlScreen::~SdlScreen() {
   if (!open_) return;
-  for (auto& [id, w] : windows_) SDL_DestroyWindow(w.window);
+  for (auto& [id, w] : windows_)
+    if (!w.gone) SDL_DestroyWindow(w.window);
   windows_.clear();
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
+  X11Sync(x11Connection_);
+  // SDL wakes its waits by sending an event to a window over a second
+  // connection; to a window the desktop destroyed that fails, and the error
+  // comes when SDL closes that connection, after it has put Xlib's fatal
+  // handler back. After such a window SDL's video is left to end with the
+  // process.
+  if (desktopDestroyedAWindow_) return;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
@@ -154,6 +280,11 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
   for (;;) {
     SDL_Event e;
     while (SDL_PollEvent(&e)) take(e);
+    // A window whose requests failed because it is gone, whether or not
+    // its destruction has been seen yet.
+    for (auto& [id, w] : windows_)
+      if (!w.gone && X11WindowGone(w.window)) noticeGone(id, w, events);
+    checkShown();
     if (events.size() > before) break;
     if (woken) break;
     int wait = -1;
@@ -175,7 +306,7 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
 
 }  // namespace vorlix
 
-// Two libraries under SDL keep memory the leak checker of sanitizer builds
+// Libraries under SDL keep memory the leak checker of sanitizer builds
 // would report: libdbus (started for the desktop's screen-saver inhibition)
 // holds some for the life of the process by design, and libX11 loses a
 // little converting a title that is not ASCII (its frames cannot be unwound

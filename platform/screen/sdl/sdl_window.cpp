@@ -1,11 +1,21 @@
 // Top-level windows as SDL windows. A pop-up that covers the whole screen is
-// a real full-screen window on the primary display (the desktop's own size,
-// no mode change, above panels); any other pop-up is a borderless window
-// where it asks to be; a framed window is decorated by the desktop and
-// resizable. The window manager's rectangles include the frame; SDL places
-// and sizes the client part, so the two differ by the frame the desktop
-// reports (nothing under a bare X server, which draws no frames).
+// a real full-screen window (the desktop's own size, no mode change, above
+// panels) on the screen's display, or on the display that holds the
+// window's centre when an existing window becomes one; any other pop-up is
+// a borderless window where it asks to be; a framed window is decorated by
+// the desktop and resizable. The window manager's rectangles include the
+// frame; SDL places and sizes the client part, so the two differ by the
+// frame the desktop reports (nothing under a bare X server, which draws no
+// frames). Screen coordinates are the desktop's, less the screen display's
+// top-left corner.
+//
+// Nothing here waits for the desktop: on X11 windows are mapped and
+// unmapped through Xlib directly, because SDL waits without limit for a
+// window manager to map a window (and at destruction, to unmap it). SDL
+// learns the outcome from the server's events, the program goes on
+// meanwhile, and the window is drawn when it is exposed.
 #include "screen/sdl/sdl_backend.h"
+#include "screen/sdl/x11_link.h"
 
 namespace vorlix {
 
@@ -31,20 +41,30 @@ static int ClientHeight(const SdlWindow& w) {
   return std::max(1, int(w.rect.bottom - w.rect.top) - w.frame.top - w.frame.bottom);
 }
 
+// The display an existing window goes full screen on: the one holding its
+// centre (SDL's own rule for a window's display), else the screen's.
+int SdlScreen::fullScreenDisplay(const SdlWindow& w) const {
+  int index = w.window ? SDL_GetWindowDisplayIndex(w.window) : -1;
+  return index >= 0 ? index : display_;
+}
+
 // Puts the SDL window where the window manager's rectangle says.
 void SdlScreen::placeWindow(SdlWindow& w) {
   bool fullScreen = coversScreen(w.rect, w.popup);
   if (fullScreen != w.fullScreen) {
-    SDL_Rect primary;
-    if (fullScreen && SDL_GetDisplayBounds(0, &primary) == 0) SDL_SetWindowPosition(w.window, primary.x, primary.y);
-    SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_Rect bounds;
+    if (fullScreen && SDL_GetDisplayBounds(fullScreenDisplay(w), &bounds) == 0)
+      SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
+    if (w.ownFullScreen) X11SetFullScreenState(w.window, false, w.mapped);
+    else SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    w.ownFullScreen = false;
     w.fullScreen = fullScreen;
   }
   if (fullScreen) return;
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w.window, &x, &y);
   SDL_GetWindowSize(w.window, &width, &height);
-  int wantX = w.rect.left + w.frame.left, wantY = w.rect.top + w.frame.top;
+  int wantX = origin_.x + w.rect.left + w.frame.left, wantY = origin_.y + w.rect.top + w.frame.top;
   if (x != wantX || y != wantY) SDL_SetWindowPosition(w.window, wantX, wantY);
   if (width != ClientWidth(w) || height != ClientHeight(w)) SDL_SetWindowSize(w.window, ClientWidth(w), ClientHeight(w));
 }
@@ -71,26 +91,24 @@ static InputEvent MovedEvent(ScreenWindowId id, const SdlWindow& w) {
   return e;
 }
 
-// The desktop moved or sized the window (the user dragged it), or framed it
-// anew: the window manager's rectangle follows what is on the screen. A new
-// frame (the desktop only tells it once the window is mapped) keeps the
-// rectangle's size, as Win32's frames do, and the client shrinks to fit.
+// The desktop moved or sized the window (the user dragged or maximised it),
+// or framed it anew: the window manager's rectangle follows what is on the
+// screen, the client as the desktop sized it and the frame around it. So
+// the first frame, which the desktop only tells once the window is mapped,
+// leaves the client the size the program asked for, and a maximised window
+// is drawn at its new size.
 void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
-  if (w.fullScreen) return;
+  if (w.fullScreen || w.gone) return;
   bool frameChanged = refreshFrame(w);
   int x = 0, y = 0, width = 0, height = 0;
   SDL_GetWindowPosition(w.window, &x, &y);
   SDL_GetWindowSize(w.window, &width, &height);
+  x -= origin_.x, y -= origin_.y;
   RECT rect{x - w.frame.left, y - w.frame.top, x + width + w.frame.right, y + height + w.frame.bottom};
-  if (frameChanged) {
-    rect.right = rect.left + (w.rect.right - w.rect.left);
-    rect.bottom = rect.top + (w.rect.bottom - w.rect.top);
-  }
   bool moved = rect.left != w.rect.left || rect.top != w.rect.top || rect.right != w.rect.right ||
                rect.bottom != w.rect.bottom;
   if (!moved && !frameChanged) return;
   w.rect = rect;
-  if (frameChanged) placeWindow(w);
   InputEvent e = MovedEvent(id, w);
   e.time = now();
   events.push_back(e);
@@ -106,18 +124,24 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (w.popup) flags |= SDL_WINDOW_BORDERLESS;
   else flags |= SDL_WINDOW_RESIZABLE;
-  if (w.fullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-  // Full screen is on the primary display (SDL's display 0), whose size
-  // the screen reports; SDL picks the display from the window's position.
-  int x = w.rect.left, y = w.rect.top;
-  SDL_Rect primary;
-  if (w.fullScreen && SDL_GetDisplayBounds(0, &primary) == 0) x = primary.x, y = primary.y;
-  w.window = SDL_CreateWindow("", x, y, ClientWidth(w), ClientHeight(w), flags);
+  // A new full-screen window goes to the screen's display. On X11 it is a
+  // borderless window over the display that asks the window manager for
+  // full screen as its initial state (without one it covers the display as
+  // it is); SDL's full screen would wait for the window manager when shown.
+  w.ownFullScreen = w.fullScreen && X11LinkReady();
+  if (w.fullScreen && !w.ownFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int x = origin_.x + w.rect.left, y = origin_.y + w.rect.top;
+  int width = ClientWidth(w), height = ClientHeight(w);
+  if (w.ownFullScreen) x = origin_.x, y = origin_.y, width = origin_.w, height = origin_.h;
+  else if (w.fullScreen) x = y = int(SDL_WINDOWPOS_UNDEFINED_DISPLAY(display_));
+  w.window = SDL_CreateWindow("", x, y, width, height, flags);
   if (!w.window) {
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
   }
+  if (w.ownFullScreen) X11SetFullScreenState(w.window, true, false);
   SetWindowTitle(w.window, info.title);
+  if (!x11Connection_) x11Connection_ = X11ConnectionOf(w.window);
   windows_[id] = w;
   if (info.visible) windowShown(id, true);
   return ScreenResult::ok;
@@ -138,21 +162,62 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
   if (!w) return ScreenResult::unknownWindow;
   if (visible == w->visible) return ScreenResult::ok;
   w->visible = visible;
+  if (w->gone) return ScreenResult::ok;
   if (!visible) {
-    SDL_HideWindow(w->window);
+    if (!X11UnmapAndSync(w->window)) SDL_HideWindow(w->window);
+    SDL_PumpEvents();  // SDL learns it is hidden
+    w->mapped = false;
     return ScreenResult::ok;
   }
-  SDL_ShowWindow(w->window);
-  if (w->fullScreen) SDL_RaiseWindow(w->window);
-  reportGeometry(id, *w, pending_);
-  presentAll(*w);
+  showOnDesktop(id, *w);
   return ScreenResult::ok;
+}
+
+void SdlScreen::showOnDesktop(ScreenWindowId id, SdlWindow& w) {
+  w.shownAt = now();
+  w.toldNotShown = false;
+  if (!X11MapWithoutWaiting(w.window)) {
+    SDL_ShowWindow(w.window);
+    w.mapped = true;
+  }
+  if (w.fullScreen) SDL_RaiseWindow(w.window);
+  reportGeometry(id, w, pending_);
+  presentAll(w);
+}
+
+// A desktop may keep a window unmapped for ever (a window manager that
+// never maps it): the program goes on, and is told once on stderr.
+void SdlScreen::checkShown() {
+  constexpr uint64_t kPatienceMs = 5000;
+  for (auto& [id, w] : windows_) {
+    if (!w.visible || w.mapped || w.gone || w.toldNotShown || now() - w.shownAt < kPatienceMs) continue;
+    w.toldNotShown = true;
+    std::fprintf(stderr,
+                 "vorlix: the desktop has not shown the window after %llu seconds; going on, it is drawn once shown\n",
+                 static_cast<unsigned long long>(kPatienceMs / 1000));
+  }
+}
+
+// The desktop destroyed the window (xdotool windowclose, a misbehaving
+// window manager): nothing may be asked of it any more, and the program is
+// asked to close it as if its close box had been clicked, so that it ends
+// the way it always does.
+void SdlScreen::noticeGone(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
+  if (w.gone) return;
+  w.gone = true;
+  desktopDestroyedAWindow_ = true;
+  w.mapped = false;
+  InputEvent e;
+  e.kind = InputEvent::Kind::close;
+  e.window = id;
+  e.time = now();
+  events.push_back(e);
 }
 
 ScreenResult SdlScreen::windowRaised(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
-  SDL_RaiseWindow(w->window);
+  if (!w->gone) SDL_RaiseWindow(w->window);
   return ScreenResult::ok;
 }
 
@@ -163,10 +228,18 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
   return ScreenResult::ok;
 }
 
+// SDL hides a window before destroying it, and on X11 waits for the window
+// manager to have unmapped it; unmapped here first (the server's word is
+// enough), SDL has nothing to wait for. A window the desktop destroyed is
+// left to SDL as it is: its hiding would wait for ever on a window that
+// cannot answer, and there is nothing left to free on the server.
 ScreenResult SdlScreen::windowDestroyed(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
-  SDL_DestroyWindow(w->window);
+  if (!w->gone) {
+    if (X11UnmapAndSync(w->window)) SDL_PumpEvents();
+    SDL_DestroyWindow(w->window);
+  }
   windows_.erase(id);
   return ScreenResult::ok;
 }

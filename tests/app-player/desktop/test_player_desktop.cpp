@@ -1,20 +1,47 @@
 // The player on the real desktop screen, under the test X server: a short
 // show with music plays itself to its end on its own clock and exits with
-// 1. Skips without VORLIX_TEST_DISPLAY.
+// 1; a window destroyed from outside ends the show the normal way; and on
+// Wayland (weston nested on the test server) the full-screen show looks as
+// on the virtual screen, a desktop that cannot show its pixels ends it with
+// a clear line, and a compositor without a seat is refused with one.
+// Skips without VORLIX_TEST_DISPLAY.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
+#include "private_desktop.h"
 #include "show_fixture.h"
+#include "weston.h"
+#include "x_probe.h"
 
 namespace {
 
-class PlayerDesktop : public ::testing::Test, public ShowFixture {};
+using vorlix::test::XdoTool;
+using vorlix::test::XProbe;
+
+std::string TestDisplay() {
+  const char* display = std::getenv("VORLIX_TEST_DISPLAY");
+  return display && *display ? display : "";
+}
+
+class PlayerDesktop : public ::testing::Test, public ShowFixture {
+ protected:
+  void SetUp() override {
+    display_ = TestDisplay();
+    if (display_.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+  }
+  // The command that plays `show` on X11, bounded by `seconds`.
+  std::string onX(const std::string& show, int seconds) const {
+    return "env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + Quote(display_) +
+           " TMPDIR=" + Quote(temp().path()) + " timeout " + std::to_string(seconds) + " " + Quote(show);
+  }
+  std::string display_;
+};
 
 TEST_F(PlayerDesktop, AShortShowWithMusicPlaysToItsEnd) {
-  const char* display = std::getenv("VORLIX_TEST_DISPLAY");
-  if (!display || !*display) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
   ShowSpec spec;
   spec.flags |= SHOW_AUTO_ADVANCE;
   spec.delay = 0.5f;
@@ -23,13 +50,124 @@ TEST_F(PlayerDesktop, AShortShowWithMusicPlaysToItsEnd) {
   spec.music = ToneWav();
   const std::string show = Make(spec);
   const auto start = std::chrono::steady_clock::now();
-  const RunResult run = RunCommand("env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" +
-                                   Quote(display) + " TMPDIR=" + Quote(temp().path()) + " timeout 30 " + Quote(show));
+  const RunResult run = RunCommand(onX(show, 30));
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, "before\n");
   EXPECT_GE(seconds, 1.5) << "three pictures half a second each, on the desktop's clock";
   EXPECT_LT(seconds, 20.0);
+}
+
+// xdotool windowclose destroys the window behind the program's back: the
+// show ends as when its window is closed, music file left in place, exit 1,
+// and nothing of Xlib's fatal error handler; framed or full screen, on the
+// bare server and under openbox (which unmaps the window first).
+TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
+  vorlix::test::PrivateDesktop managed;
+  const std::string served = display_;
+  for (const std::string& display : {served, managed.display()}) {
+    if (display.empty()) continue;
+    for (int32_t windowMode : {0, 2}) {  // full screen, a framed window of windowWidth x windowHeight
+      SCOPED_TRACE("DISPLAY=" + display + (windowMode ? ", framed" : ", full screen"));
+      display_ = display;
+      ShowSpec spec;
+      spec.windowMode = windowMode;
+      spec.pictures = NumberedPictures(2, 320, 240);
+      spec.musicName = "tune.wav";
+      spec.music = ToneWav();
+      const std::string show = Make(spec);
+      const std::string x = "DISPLAY=" + Quote(display) + " ";
+      const std::string script = onX(show, 30) + " & pid=$!; w=; for i in $(seq 200); do w=$(" + x +
+                                 "xdotool search --classname '^show$' 2>/dev/null | head -1); [ -n \"$w\" ] && break; "
+                                 "sleep 0.05; done; [ -n \"$w\" ] || { kill $pid; exit 9; }; sleep 0.3; " +
+                                 x + "xdotool windowclose $w; wait $pid";
+      const RunResult run = RunCommand("bash -c " + Quote(script));
+      ASSERT_NE(run.exitCode, 9) << "the show's window never appeared";
+      EXPECT_EQ(run.exitCode, 1) << run.err;
+      EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
+      EXPECT_EQ(run.err.find("BadWindow"), std::string::npos) << run.err;
+      EXPECT_EQ(ReadBytes(temp() / "tune.wav"), spec.music);
+    }
+  }
+  display_ = served;
+}
+
+class PlayerOnWayland : public PlayerDesktop {
+ protected:
+  // Sanitizer builds check the player for memory errors here but not for
+  // leaks: the Wayland and EGL modules SDL loads and unloads leave blocks
+  // whose origin cannot be told once they are unloaded.
+  std::string onWayland(const Weston& weston, const std::string& show, const std::string& more = "") const {
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string sanitizer = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":detect_leaks=0") + " ";
+    return "env -u VORLIX_SCREEN -u DISPLAY SDL_VIDEODRIVER=wayland " + sanitizer + weston.environment() + " " + more +
+           " TMPDIR=" + Quote(temp().path()) + " timeout 30 " + Quote(show);
+  }
+};
+
+// The nested compositor's output is a window at the test server's corner:
+// the full-screen show must come out there exactly as the virtual screen's
+// snapshot of the same show, and Escape typed into it ends the show.
+TEST_F(PlayerOnWayland, FullScreenShowLooksAsOnTheVirtualScreen) {
+  XProbe probe(display_);
+  ASSERT_TRUE(probe.ok());
+  const int width = 640, height = 480;
+  Weston weston(Weston::Kind::nestedOnX, display_, width, height);
+  if (!weston.ready()) GTEST_SKIP() << weston.why();
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(2, 320, 240);
+  spec.pictures[0].caption = "On Wayland";
+  spec.flags |= SHOW_CAPTION;
+  const std::string show = Make(spec);
+
+  const std::string snapshot = Path("virtual.png");
+  ShowRun virt = Play(show, SnapshotAt(3000, snapshot) + "3100 key Escape\n",
+                      "virtual:" + std::to_string(width) + "x" + std::to_string(height) + "x32");
+  ASSERT_EQ(virt.exitCode, 1) << virt.err;
+  Image expected;
+  ASSERT_TRUE(ReadPng(snapshot, expected));
+
+  RunResult run{-1, "", ""};
+  std::thread player([&] { run = RunCommand(onWayland(weston, show)); });
+  // The compositor draws its pointer over the show until the show hides it
+  // (two seconds without movement): the screens agree from then on.
+  std::vector<uint32_t> shown(size_t(width) * size_t(height));
+  size_t differing = shown.size();
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  while (differing != 0 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    probe.capture(0, 0, width, height, shown.data());
+    differing = 0;
+    for (int y = 0; y < height; ++y)
+      for (int x = 0; x < width; ++x) differing += shown[size_t(y) * size_t(width) + size_t(x)] != expected.at(x, y);
+  }
+  EXPECT_EQ(differing, 0u) << "the Wayland show differs from the virtual snapshot";
+  XdoTool("mousemove 20 20 key Escape", display_);
+  player.join();
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+}
+
+TEST_F(PlayerOnWayland, ADesktopThatCannotShowThePixelsEndsTheShowWithALine) {
+  Weston weston(Weston::Kind::nestedOnX, display_, 320, 240);
+  if (!weston.ready()) GTEST_SKIP() << weston.why();
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(2, 64, 48);
+  // SDL's framebuffer without a texture: none at all on Wayland.
+  const RunResult run = RunCommand(onWayland(weston, Make(spec), "SDL_FRAMEBUFFER_ACCELERATION=0"));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("vorlix: cannot show the window's pixels on this desktop (wayland"), std::string::npos)
+      << run.err;
+}
+
+TEST_F(PlayerOnWayland, ACompositorWithoutASeatIsRefusedWithALine) {
+  Weston weston(Weston::Kind::headless, display_, 320, 240);
+  if (!weston.ready()) GTEST_SKIP() << weston.why();
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(2, 64, 48);
+  const RunResult run = RunCommand(onWayland(weston, Make(spec)));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_NE(run.err.find("offers no seat"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("SlideCreate() failed"), std::string::npos) << run.err;
 }
 
 }  // namespace
