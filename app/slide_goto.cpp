@@ -13,6 +13,7 @@
 #include "slide_end.h"
 #include "slide_fit.h"
 #include "slide_picture.h"
+#include "slide_prefetch.h"
 #include "slide_shuffle.h"
 #include "slide_window.h"
 #include "view/cbmp.h"
@@ -68,6 +69,7 @@ int32_t NextEntry(SlideShow* show, int32_t kind) {
 
 // Reads the record of entry `i` and decodes its picture; null when either fails.
 Bitmap* LoadEntry(SlideShow* show, int32_t i) {
+  if (Bitmap* prepared = SlidePrefetchTake(show, i)) return prepared;
   if (PayloadReadRecord(show, &show->entries[i]) != PAYLOAD_OK) return nullptr;
   Bitmap* picture = nullptr;
   SlideLoadPicture(show->file, (show->flags & SHOW_FRAME_MODE) != 0, &picture);
@@ -118,6 +120,7 @@ void GoTo(HWND window, SlideShow* show, int32_t kind) {
   }
   if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && timerWasRunning)
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, DelayMilliseconds(show->delay), nullptr);
+  SlidePrefetchAfterChange(window, show);
 }
 
 }  // namespace
