@@ -1,9 +1,11 @@
 // The reserve of large pixel blocks behind ZeroedBytes: a few blocks of a
 // megabyte or more, the largest released, each handed to the smallest
-// request it holds. Surfaces are made and dropped on several threads (the
-// drawing of a frame may happen off the interface thread), so one lock
-// guards the reserve.
+// request it holds. Blocks are cleared as they come back, so that making a
+// surface (which happens while a picture change waits for it) need not clear
+// one. Surfaces are made and dropped on several threads (the drawing of a
+// frame may happen off the interface thread), so one lock guards the reserve.
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 
 #include "internal/surface.h"
@@ -44,6 +46,7 @@ uint8_t* PixelBlockTake(size_t count, size_t* capacity) {
 void PixelBlockRelease(uint8_t* block, size_t capacity) {
   if (!block) return;
   if (capacity >= kKeptFrom) {
+    std::memset(block, 0, capacity);
     Reserve& r = TheReserve();
     std::lock_guard<std::mutex> guard(r.lock);
     int smallest = 0;

@@ -21,13 +21,13 @@ namespace vorlix {
 // hold: a full-screen section is made as often as a picture is shown, and a
 // block of megabytes from the C library comes as fresh pages, every one
 // faulted in again. Null when none is kept that holds `count`; `capacity`
-// receives the size of the block handed out.
+// receives the size of the block handed out, which is all zero.
 uint8_t* PixelBlockTake(size_t count, size_t* capacity);
 // Keeps the block or frees it.
 void PixelBlockRelease(uint8_t* block, size_t capacity);
 
-// Zero-filled pixel memory: from the reserve above (cleared here) or from
-// calloc, whose large blocks arrive as zero pages with no clearing pass.
+// Zero-filled pixel memory: from the reserve above (cleared when it was
+// released) or from calloc, whose large blocks arrive as zero pages.
 class ZeroedBytes {
  public:
   ZeroedBytes() = default;
@@ -46,9 +46,7 @@ class ZeroedBytes {
     const size_t want = count ? count : 1;
     size_t capacity = 0;
     uint8_t* block = PixelBlockTake(want, &capacity);
-    if (block) {
-      std::memset(block, 0, want);
-    } else {
+    if (!block) {
       block = static_cast<uint8_t*>(std::calloc(want, 1));
       if (!block) throw std::bad_alloc();
       capacity = want;
