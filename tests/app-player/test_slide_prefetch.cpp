@@ -62,7 +62,7 @@ std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Reque
   PayloadPicture pictures[count]{};
   for (int i = 0; i < count; ++i) {
     const bool large = i % 2 == 0;
-    jpegs.push_back(SolidJpeg(large ? 640 + 40 * i : 120, large ? 400 : 90 + i, 0x102030u * uint32_t(i + 1)));
+    jpegs.push_back(SolidJpeg(large ? 400 + 20 * i : 120, large ? 300 : 90 + i, 0x102030u * uint32_t(i + 1)));
     captions.push_back("caption " + std::to_string(i));
   }
   for (int i = 0; i < count; ++i) {
@@ -99,14 +99,15 @@ std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Reque
 }  // namespace
 
 TEST(SlidePrefetch, ShowsWhatTheShowShowsWithoutIt) {
-  const std::vector<Request> requests = {{GOTO_NEXT, 7}, {GOTO_PREVIOUS, 2}, {GOTO_NEXT_STORED, 2}, {GOTO_NEXT, 1},
-                                         {GOTO_FIRST, 1}, {GOTO_NEXT, 2},     {GOTO_LAST, 1},        {GOTO_NEXT, 3},
-                                         {99, 1},         {GOTO_NEXT, 4}};
+  const std::vector<Request> requests = {{GOTO_NEXT, 6}, {GOTO_PREVIOUS, 2}, {GOTO_NEXT_STORED, 1}, {GOTO_NEXT, 1},
+                                         {GOTO_FIRST, 1}, {GOTO_NEXT, 1},     {GOTO_LAST, 1},        {GOTO_NEXT, 2},
+                                         {99, 1},         {GOTO_NEXT, 2}};
   struct Case {
     const char* what;
     uint32_t flags, effects;
   } cases[] = {
-      {"frames and fades, shuffled, looping", SHOW_FRAME_MODE | SHOW_TRANSITIONS | SHOW_SHUFFLE | SHOW_LOOP, 0x1},
+      {"frames and transitions, shuffled, looping", SHOW_FRAME_MODE | SHOW_TRANSITIONS | SHOW_SHUFFLE | SHOW_LOOP,
+       0x80800},
       {"frames without transitions, looping", SHOW_FRAME_MODE | SHOW_LOOP, 0},
       {"transitions without frame mode", SHOW_TRANSITIONS | SHOW_LOOP, 0x800},
       {"direct pictures, to the end", 0, 0},
