@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdlib>
 #include <memory>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -31,6 +32,7 @@ struct Job {
   bool buildFrame = false;
   FrameView facts{};
   FrameScreen screen{};
+  HDC compatible = nullptr;  // made and deleted on the interface thread
   // Written by the worker, read after it has been joined.
   Bitmap* picture = nullptr;
   uint16_t result = IMG_BAD_STREAM;
@@ -53,8 +55,15 @@ struct Prefetch {
   std::vector<Running> retired;  // discarded, finishing after their cancel
 };
 
+void StopAtExit();
+
 Prefetch& State() {
-  static Prefetch* state = new Prefetch;  // interface thread only; lives to the end
+  static Prefetch* state = [] {
+    // A program may end without its window's end (exit from anywhere): the
+    // worker is stopped before what it uses goes away.
+    std::atexit(StopAtExit);
+    return new Prefetch;  // interface thread only; lives to the end
+  }();
   return *state;
 }
 
@@ -79,7 +88,7 @@ void Work(Job* job) {
   }
   job->picture = picture;
   if (job->buildFrame && !job->reachedEnd && !job->cancel.load(std::memory_order_relaxed))
-    job->frame = FrameBuildAhead(&job->facts, job->screen, picture);
+    job->frame = FrameBuildAhead(&job->facts, job->screen, picture, job->compatible);
 }
 
 void Finish(Running& r) {
@@ -87,6 +96,7 @@ void Finish(Running& r) {
   if (r.job) {
     DestroyPicture(r.job->picture);
     ViewDeleteFrame(r.job->frame);
+    if (r.job->compatible) DeleteDC(r.job->compatible);
   }
   r = Running{};
 }
@@ -99,7 +109,11 @@ void ReapRetired(Prefetch& p) {
 void Discard(Prefetch& p) {
   if (p.current.job) {
     p.current.job->cancel.store(1, std::memory_order_relaxed);
-    p.retired.push_back(std::move(p.current));
+    try {
+      p.retired.push_back(std::move(p.current));
+    } catch (...) {  // no room to keep it: wait for it now, it stops soon
+      Finish(p.current);
+    }
     p.current = Running{};
   }
   p.entry = -1;
@@ -142,6 +156,8 @@ bool ReadStream(const SlideShow* show, int32_t i, std::vector<uint8_t>* out) {
   return fseeko(file, off_t(start), SEEK_SET) == 0 && fread(out->data(), 1, out->size(), file) == out->size();
 }
 
+void StopAtExit() { SlidePrefetchStop(); }
+
 }  // namespace
 
 void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
@@ -154,13 +170,17 @@ void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
   ReapRetired(p);
   const CBmp* view = CBmpFromWindow(show->view);
   if (next < 0 || !view) return;
-  auto job = std::make_unique<Job>();
-  if (!ReadStream(show, next, &job->jpeg)) return;
+  std::unique_ptr<Job> job(new (std::nothrow) Job);
+  if (!job || !ReadStream(show, next, &job->jpeg)) return;
   job->bottomUp = (show->flags & SHOW_FRAME_MODE) != 0;
   job->facts = FrameView{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
   // The view makes a frame in frame mode and for every transition.
   job->buildFrame = view->frameMode || ((show->flags & SHOW_TRANSITIONS) && show->effectMask);
-  if (job->buildFrame) job->screen = FrameScreenOf(view->hwnd);
+  if (job->buildFrame) {
+    job->screen = FrameScreenOf(view->hwnd);
+    job->compatible = CreateCompatibleDC(nullptr);
+    job->buildFrame = job->compatible != nullptr;
+  }
   Running r;
   r.job = std::move(job);
   try {

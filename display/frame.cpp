@@ -105,9 +105,10 @@ void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, in
 namespace {
 
 // The frame-mode way: a 24-bit section smoothed by the halftone stretch.
-// `ahead`: made off the interface thread, without the screen's DC.
+// `compatible`: made off the interface thread, drawn through a DC compatible
+// with that one instead of the screen's.
 void BuildSmoothed(DisplayBitmap* frame, HDC dc, const Bitmap* bitmap, int width, int height, float gamma,
-                   bool ahead) {
+                   HDC compatible) {
   frame->bitsPerPixel = 24;
   frame->bytesPerLine = DeviceBitmapRowBytes(width, 24);
   frame->width = width;
@@ -118,8 +119,8 @@ void BuildSmoothed(DisplayBitmap* frame, HDC dc, const Bitmap* bitmap, int width
   frame->handle = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&desc), DIB_RGB_COLORS, &bits, nullptr, 0);
   frame->bits = static_cast<uint8_t*>(bits);
   if (!frame->handle || !frame->bits) return;
-  if (ahead)
-    StretchWith(nullptr, frame, bitmap, 0, 0, bitmap->width, bitmap->height, gamma, SRCCOPY, 1);
+  if (compatible)
+    StretchWith(compatible, frame, bitmap, 0, 0, bitmap->width, bitmap->height, gamma, SRCCOPY, 1);
   else
     FrameStretch(frame, bitmap, 0, 0, bitmap->width, bitmap->height, gamma, SRCCOPY, 1);
 }
@@ -184,8 +185,9 @@ FrameScreen FrameScreenOf(HWND window) {
   return screen;
 }
 
-DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap) {
-  if (!view || !bitmap || !DisplayMapCanShow(bitmap)) return nullptr;
+DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap,
+                               HDC compatible) {
+  if (!view || !bitmap || !compatible || !DisplayMapCanShow(bitmap)) return nullptr;
   int width = -1, height = -1;
   const int fitted =
       FrameFitSize(bitmap->width, bitmap->height, screen.width, screen.height, view->fitWindow, &width, &height);
@@ -193,7 +195,7 @@ DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen,
   auto* frame = static_cast<DisplayBitmap*>(std::calloc(1, sizeof(DisplayBitmap)));
   if (!frame) return nullptr;
   if (fitted) {
-    BuildSmoothed(frame, nullptr, bitmap, width, height, view->gamma, true);
+    BuildSmoothed(frame, nullptr, bitmap, width, height, view->gamma, compatible);
   } else {
     void* bits = nullptr;
     frame->handle = DeviceBitmapCreateAhead(screen.depth, bitmap, &bits, view->gamma);
@@ -249,7 +251,7 @@ DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
     // A picture that cannot be shown gets a frame without a section.
     if (DisplayMapCanShow(bitmap)) {
       if (fitted && view->frameMode)
-        BuildSmoothed(frame, dc, bitmap, width, height, view->gamma, false);
+        BuildSmoothed(frame, dc, bitmap, width, height, view->gamma, nullptr);
       else
         BuildConverted(frame, view, depth, bitmap, width, height);
     }

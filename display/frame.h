@@ -50,11 +50,14 @@ struct FrameScreen {
 FrameScreen FrameScreenOf(HWND window);
 
 // The frame FrameBuild would make for the picture with these facts, made
-// without the window system, so any thread may call it: frame-mode pictures
-// fitted to the screen (smoothed), and colour pictures shown at their own
-// size on displays deeper than 8 bits. For any other, and on failure, null.
-// The picture is not released.
-DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap);
+// without the window system or the screen, so any thread may call it:
+// frame-mode pictures fitted to the screen (smoothed), and colour pictures
+// shown at their own size on displays deeper than 8 bits. For any other, and
+// on failure, null. `compatible` is a memory DC made on the interface thread
+// (CreateCompatibleDC of none), left to this call while it runs; drawing goes
+// through a DC compatible with it. The picture is not released.
+DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap,
+                               HDC compatible);
 
 // Interface thread only. Offers a frame made ahead: FrameBuild, handed this
 // very picture with the same facts and screen, gives the frame instead of

@@ -345,7 +345,9 @@ TEST_F(OnScreen, FramesMadeAheadAreTheFramesBuiltOnTheWindow) {
     Picture picture(c.type, c.pw, c.ph, Pattern, BITMAP_BOTTOM_UP);
     FrameView view{window, c.fitWindow, c.frameMode, c.gamma};
     const FrameScreen screen = FrameScreenOf(window);
-    DisplayBitmap* ahead = FrameBuildAhead(&view, screen, &picture.bitmap);
+    HDC compatible = CreateCompatibleDC(nullptr);
+    DisplayBitmap* ahead = FrameBuildAhead(&view, screen, &picture.bitmap, compatible);
+    DeleteDC(compatible);
     ASSERT_EQ(ahead != nullptr, c.ahead);
     DisplayBitmap* built = FrameBuild(&view, &picture.bitmap, 0);
     ASSERT_NE(built, nullptr);
@@ -365,8 +367,9 @@ TEST_F(OnScreen, AnOfferedFrameServesOnlyItsPictureWithItsFacts) {
   Picture picture(BITMAP_BGR, 2000, 1000, Pattern, BITMAP_BOTTOM_UP), other(BITMAP_BGR, 2000, 1000, Flat);
   FrameView view{window, 0, 1, 1.0f};
   const FrameScreen screen = FrameScreenOf(window);
+  HDC compatible = CreateCompatibleDC(nullptr);
   auto offer = [&] {
-    DisplayBitmap* frame = FrameBuildAhead(&view, screen, &picture.bitmap);
+    DisplayBitmap* frame = FrameBuildAhead(&view, screen, &picture.bitmap, compatible);
     FrameOffer(&picture.bitmap, &view, screen, frame);
     return frame;
   };
@@ -386,4 +389,5 @@ TEST_F(OnScreen, AnOfferedFrameServesOnlyItsPictureWithItsFacts) {
   DisplayBitmap* withdrawn = offer();
   EXPECT_EQ(FrameWithdraw(), withdrawn);
   DeleteFrame(withdrawn);
+  DeleteDC(compatible);
 }
