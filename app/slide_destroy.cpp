@@ -8,6 +8,7 @@
 #include "payload_reader.h"
 #include "slide_end.h"
 #include "slide_handlers.h"
+#include "slide_prefetch.h"
 #include "slide_window.h"
 
 LRESULT SlideOnClose(HWND window, UINT, WPARAM, LPARAM) {
@@ -23,6 +24,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, show->savedScreenSaver, nullptr, SPIF_UPDATEINIFILE);
   CBmpSetCursorHideDelay(show->view, 0);
   KillTimer(window, ID_SLIDE_TIMER);
+  SlidePrefetchStop();
   show->timerId = 0;
   show->state = 0;
   free(show->order);

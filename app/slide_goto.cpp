@@ -17,6 +17,7 @@
 #include "slide_end.h"
 #include "slide_fit.h"
 #include "slide_picture.h"
+#include "slide_prefetch.h"
 #include "slide_shuffle.h"
 #include "slide_window.h"
 #include "view/cbmp.h"
@@ -72,6 +73,7 @@ int32_t NextEntry(SlideShow* show, int32_t kind) {
 
 // Reads the record of entry `i` and decodes its picture; null when either fails.
 Bitmap* LoadEntry(SlideShow* show, int32_t i) {
+  if (Bitmap* prepared = SlidePrefetchTake(show, i)) return prepared;
   if (PayloadReadRecord(show, &show->entries[i]) != PAYLOAD_OK) return nullptr;
   Bitmap* picture = nullptr;
   SlideLoadPicture(show->file, (show->flags & SHOW_FRAME_MODE) != 0, &picture);
@@ -127,7 +129,9 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
     const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : DelayMilliseconds(show->delay);
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, wait, nullptr);
   }
-  return !SlideEndPending();
+  if (SlideEndPending()) return false;
+  SlidePrefetchAfterChange(window, show);
+  return true;
 }
 
 // The requests put off during a change, carried out one after another. The

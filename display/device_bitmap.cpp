@@ -126,3 +126,48 @@ HBITMAP DeviceBitmapCreate(HWND window, const Bitmap* bitmap, int width, int hei
   if (bits) *bits = section ? sectionBits : nullptr;
   return section;
 }
+
+HBITMAP DeviceBitmapCreateAhead(int depth, const Bitmap* bitmap, void** bits, float gamma) {
+  if (bits) *bits = nullptr;
+  if (depth <= 8 || !DisplayMapCanShow(bitmap)) return nullptr;
+  if (bitmap->type == BITMAP_MONO || bitmap->type == BITMAP_GREY || bitmap->type == BITMAP_INDEXED) return nullptr;
+  const int width = bitmap->width, height = bitmap->height;
+  const int32_t rowBytes = DeviceBitmapRowBytes(width, 24);
+  if (width < 1 || height < 1 || rowBytes <= 0 || int64_t(rowBytes) * height > MAX_SECTION_BYTES) return nullptr;
+  DisplayInfo desc;
+  DescribeSection(&desc, width, height, 24);
+  void* sectionBits = nullptr;
+  HBITMAP section = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&desc), DIB_RGB_COLORS, &sectionBits,
+                                     nullptr, 0);
+  if (!section || !sectionBits) {
+    if (section) DeleteObject(section);
+    return nullptr;
+  }
+  // As the direct way on a window of that depth, where a colour picture
+  // needs neither the system palette nor a palette of its own.
+  DisplayMap map{};
+  map.convert = ConvertNothing;
+  DisplayMapSetGamma(&map, gamma);
+  DisplayMapSetBufferAtDepth(&map, width, height, 0, depth);
+  map.bits = static_cast<uint8_t*>(sectionBits);
+  map.bitsOwned = 0;
+  map.bufferBytes = size_t(rowBytes) * size_t(height);
+  int ownPalette = 0;
+  PALETTEENTRY entries[256] = {};
+  const bool prepared = DisplayMapBuild(&map, bitmap, width, height, MAP_BUILD_PALETTE, depth, entries, &ownPalette);
+  if (prepared && !ownPalette) {
+    map.bytesPerLine = rowBytes;
+    map.lastLine = map.bits + ptrdiff_t(height - 1) * rowBytes;
+    map.bottomUp = (bitmap->flags & BITMAP_BOTTOM_UP) ? 1 : 0;
+    map.convert(&map, 0, 0, width, height);
+  }
+  map.bits = map.lastLine = nullptr;
+  map.bufferBytes = 0;
+  DisplayMapFree(&map);
+  if (!prepared || ownPalette) {
+    DeleteObject(section);
+    return nullptr;
+  }
+  if (bits) *bits = sectionBits;
+  return section;
+}

@@ -30,3 +30,8 @@ int32_t DeviceBitmapRowBytes(int32_t width, int bitsPerPixel);
 // `bits`. Returns null (and stores null) when the picture is unusable or the
 // section cannot be made; the picture is only read.
 HBITMAP DeviceBitmapCreate(HWND window, const Bitmap* bitmap, int width, int height, void** bits, float gamma);
+
+// DeviceBitmapCreate at the picture's own size for a display of `depth`,
+// made without the window system so that any thread may call it; only for
+// colour pictures on displays deeper than 8 bits (null for anything else).
+HBITMAP DeviceBitmapCreateAhead(int depth, const Bitmap* bitmap, void** bits, float gamma);

@@ -69,15 +69,17 @@ void ApplyGamma(DisplayBitmap* frame, float gamma) {
 
 }  // namespace
 
-void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, int sw, int sh, float gamma, DWORD rop,
-                  int halftone) {
-  if (!frame || !frame->handle || !frame->bits || !bitmap) return;
+namespace {
+
+// The stretch itself, through a memory DC made compatible with `reference`
+// (null: the screen).
+void StretchWith(HDC reference, DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, int sw, int sh,
+                 float gamma, DWORD rop, int halftone) {
   const int bitCount = PictureBitCount(bitmap);
   if (RowsAreDibRows(bitmap, bitCount)) {
     DisplayInfo desc;
     DescribePicture(&desc, bitmap, bitCount);
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
+    HDC memory = CreateCompatibleDC(reference);
     if (memory) {
       HGDIOBJ previous = SelectObject(memory, frame->handle);
       if (halftone) SetStretchBltMode(memory, HALFTONE);
@@ -86,15 +88,27 @@ void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, in
       SelectObject(memory, previous);
       DeleteDC(memory);
     }
-    if (screen) ReleaseDC(nullptr, screen);
   }
   if (frame->bitsPerPixel >= 24 && gamma > 0.01f) ApplyGamma(frame, gamma);
+}
+
+}  // namespace
+
+void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, int sw, int sh, float gamma, DWORD rop,
+                  int halftone) {
+  if (!frame || !frame->handle || !frame->bits || !bitmap) return;
+  HDC screen = GetDC(nullptr);
+  StretchWith(screen, frame, bitmap, sx, sy, sw, sh, gamma, rop, halftone);
+  if (screen) ReleaseDC(nullptr, screen);
 }
 
 namespace {
 
 // The frame-mode way: a 24-bit section smoothed by the halftone stretch.
-void BuildSmoothed(DisplayBitmap* frame, HDC dc, Bitmap* bitmap, int width, int height, float gamma) {
+// `compatible`: made off the interface thread, drawn through a DC compatible
+// with that one instead of the screen's.
+void BuildSmoothed(DisplayBitmap* frame, HDC dc, const Bitmap* bitmap, int width, int height, float gamma,
+                   HDC compatible) {
   frame->bitsPerPixel = 24;
   frame->bytesPerLine = DeviceBitmapRowBytes(width, 24);
   frame->width = width;
@@ -105,7 +119,10 @@ void BuildSmoothed(DisplayBitmap* frame, HDC dc, Bitmap* bitmap, int width, int 
   frame->handle = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&desc), DIB_RGB_COLORS, &bits, nullptr, 0);
   frame->bits = static_cast<uint8_t*>(bits);
   if (!frame->handle || !frame->bits) return;
-  FrameStretch(frame, bitmap, 0, 0, bitmap->width, bitmap->height, gamma, SRCCOPY, 1);
+  if (compatible)
+    StretchWith(compatible, frame, bitmap, 0, 0, bitmap->width, bitmap->height, gamma, SRCCOPY, 1);
+  else
+    FrameStretch(frame, bitmap, 0, 0, bitmap->width, bitmap->height, gamma, SRCCOPY, 1);
 }
 
 void BuildConverted(DisplayBitmap* frame, const FrameView* view, int depth, Bitmap* bitmap, int width, int height) {
@@ -126,7 +143,100 @@ void DestroyPicture(Bitmap* bitmap) {
   std::free(bitmap);
 }
 
+FrameScreen ScreenOf(HDC dc) {
+  return FrameScreen{dc ? GetDeviceCaps(dc, HORZRES) : 0, dc ? GetDeviceCaps(dc, VERTRES) : 0,
+                     dc ? GetDeviceCaps(dc, BITSPIXEL) : 24};
+}
+
+bool SameFacts(const FrameView& a, const FrameScreen& as, const FrameView& b, const FrameScreen& bs) {
+  return a.window == b.window && a.fitWindow == b.fitWindow && a.frameMode == b.frameMode && a.gamma == b.gamma &&
+         a.areaWidth == b.areaWidth && a.areaHeight == b.areaHeight && as.width == bs.width &&
+         as.height == bs.height && as.depth == bs.depth;
+}
+
+// The area a frame is fitted to. A frame fitted to the screen but shown in a
+// smaller window would be cut to the window's middle, so the view names the
+// area it shows frames in; without one, the screen's.
+void FrameArea(const FrameView& view, const FrameScreen& screen, int* width, int* height) {
+  const bool ownArea = view.areaWidth > 0 && view.areaHeight > 0;
+  *width = ownArea ? view.areaWidth : screen.width;
+  *height = ownArea ? view.areaHeight : screen.height;
+}
+
+// The one frame offered, interface thread only.
+struct Offer {
+  const Bitmap* picture = nullptr;
+  FrameView view{};
+  FrameScreen screen{};
+  DisplayBitmap* frame = nullptr;
+};
+Offer offered;
+
+DisplayBitmap* TakeOffered(const Bitmap* picture, const FrameView& view, const FrameScreen& screen) {
+  if (!offered.frame || offered.picture != picture || !SameFacts(offered.view, offered.screen, view, screen))
+    return nullptr;
+  DisplayBitmap* frame = offered.frame;
+  offered = Offer{};
+  return frame;
+}
+
+void DeleteFrame(DisplayBitmap* frame) {
+  if (!frame) return;
+  if (frame->handle) DeleteObject(frame->handle);
+  std::free(frame);
+}
+
 }  // namespace
+
+FrameScreen FrameScreenOf(HWND window) {
+  HDC dc = GetDC(window);
+  const FrameScreen screen = ScreenOf(dc);
+  if (dc) ReleaseDC(window, dc);
+  return screen;
+}
+
+DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap,
+                               HDC compatible) {
+  if (!view || !bitmap || !compatible || !DisplayMapCanShow(bitmap)) return nullptr;
+  int width = -1, height = -1, areaWidth = 0, areaHeight = 0;
+  FrameArea(*view, screen, &areaWidth, &areaHeight);
+  const int fitted =
+      FrameFitSize(bitmap->width, bitmap->height, areaWidth, areaHeight, view->fitWindow, &width, &height);
+  if (fitted && !view->frameMode) return nullptr;  // scaled through a buffer with the window's DC
+  auto* frame = static_cast<DisplayBitmap*>(std::calloc(1, sizeof(DisplayBitmap)));
+  if (!frame) return nullptr;
+  if (fitted) {
+    BuildSmoothed(frame, nullptr, bitmap, width, height, view->gamma, compatible);
+  } else {
+    void* bits = nullptr;
+    frame->handle = DeviceBitmapCreateAhead(screen.depth, bitmap, &bits, view->gamma);
+    frame->bits = static_cast<uint8_t*>(bits);
+    frame->bitsPerPixel = DeviceBitmapBitsPerPixel(bitmap->type, screen.depth);
+    frame->width = bitmap->width;
+    frame->height = bitmap->height;
+    frame->bytesPerLine = DeviceBitmapRowBytes(frame->width, frame->bitsPerPixel);
+  }
+  if (!frame->handle || !frame->bits) {
+    DeleteFrame(frame);
+    return nullptr;
+  }
+  return frame;
+}
+
+void FrameOffer(const Bitmap* picture, const FrameView* view, const FrameScreen& screen, DisplayBitmap* frame) {
+  DeleteFrame(FrameWithdraw());
+  if (!picture || !view || !frame) {
+    DeleteFrame(frame);
+    return;
+  }
+  offered = Offer{picture, *view, screen, frame};
+}
+
+DisplayBitmap* FrameWithdraw() {
+  DisplayBitmap* frame = offered.frame;
+  offered = Offer{};
+  return frame;
+}
 
 DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
   if (!bitmap) return nullptr;
@@ -135,21 +245,24 @@ DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
     return nullptr;
   }
   HDC dc = GetDC(view->window);
+  const FrameScreen screen = ScreenOf(dc);
+  if (DisplayBitmap* ready = TakeOffered(bitmap, *view, screen)) {
+    if (dc) ReleaseDC(view->window, dc);
+    if (owns) DestroyPicture(bitmap);
+    return ready;
+  }
   auto* frame = static_cast<DisplayBitmap*>(std::calloc(1, sizeof(DisplayBitmap)));
   if (frame) {
-    // A frame fitted to the screen but shown in a smaller window would be
-    // cut to the window's middle; the view names the area it shows frames in.
-    const bool ownArea = view->areaWidth > 0 && view->areaHeight > 0;
-    const int areaWidth = ownArea ? view->areaWidth : dc ? GetDeviceCaps(dc, HORZRES) : 0;
-    const int areaHeight = ownArea ? view->areaHeight : dc ? GetDeviceCaps(dc, VERTRES) : 0;
-    const int depth = dc ? GetDeviceCaps(dc, BITSPIXEL) : 24;
+    int areaWidth = 0, areaHeight = 0;
+    FrameArea(*view, screen, &areaWidth, &areaHeight);
+    const int depth = screen.depth;
     int width = -1, height = -1;
     const int fitted =
         FrameFitSize(bitmap->width, bitmap->height, areaWidth, areaHeight, view->fitWindow, &width, &height);
     // A picture that cannot be shown gets a frame without a section.
     if (DisplayMapCanShow(bitmap)) {
       if (fitted && view->frameMode)
-        BuildSmoothed(frame, dc, bitmap, width, height, view->gamma);
+        BuildSmoothed(frame, dc, bitmap, width, height, view->gamma, nullptr);
       else
         BuildConverted(frame, view, depth, bitmap, width, height);
     }

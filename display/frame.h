@@ -44,3 +44,29 @@ void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, in
 // When the picture cannot be shown or no DIB section can be made the frame
 // has no handle and a size of 0 x 0.
 DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns);
+
+// ---- frames made ahead, off the interface thread
+
+// The screen's facts a frame depends on, read on the interface thread.
+struct FrameScreen {
+  int width, height, depth;
+};
+FrameScreen FrameScreenOf(HWND window);
+
+// The frame FrameBuild would make for the picture with these facts, made
+// without the window system or the screen, so any thread may call it:
+// frame-mode pictures fitted to the screen (smoothed), and colour pictures
+// shown at their own size on displays deeper than 8 bits. For any other, and
+// on failure, null. `compatible` is a memory DC made on the interface thread
+// (CreateCompatibleDC of none), left to this call while it runs; drawing goes
+// through a DC compatible with it. The picture is not released.
+DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap,
+                               HDC compatible);
+
+// Interface thread only. Offers a frame made ahead: FrameBuild, handed this
+// very picture with the same facts and screen, gives the frame instead of
+// building one (and still releases an owned picture). One offer at a time;
+// a new one replaces (and deletes) the last. FrameWithdraw takes back an
+// offer not used, for the caller to delete, or gives null.
+void FrameOffer(const Bitmap* picture, const FrameView* view, const FrameScreen& screen, DisplayBitmap* frame);
+DisplayBitmap* FrameWithdraw();

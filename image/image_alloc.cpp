@@ -1,10 +1,16 @@
 // The image core's allocator door: plain malloc, with a per-thread failure
 // countdown for tests and a per-thread live-byte count for benchmarks. Sizes of
 // released blocks come from the C library, so blocks carry no header.
+//
+// Pictures come one after another at much the same size, and a block of
+// many megabytes is mapped fresh by the C library each time it is asked for
+// (every page faulted in again, then returned). So the largest blocks
+// released are kept, a few at most, for the next request they can hold.
 #include "image/image_alloc.h"
 
 #include <algorithm>
 #include <cstdlib>
+#include <mutex>
 
 #include "image/block_size.h"
 
@@ -19,12 +25,60 @@ struct AllocKnobs {
 
 thread_local AllocKnobs knobs;
 
+constexpr size_t kKeptFrom = size_t(1) << 20;  // smaller blocks are cheap to get again
+constexpr int kKeptBlocks = 2;
+
+struct KeptBlocks {
+  std::mutex lock;
+  void* block[kKeptBlocks] = {};
+  size_t size[kKeptBlocks] = {};
+};
+
+KeptBlocks& Kept() {
+  static KeptBlocks* kept = new KeptBlocks;  // lives to the end, after every static user
+  return *kept;
+}
+
+// The smallest kept block that holds `bytes`, taken out of the reserve.
+void* TakeKept(size_t bytes) {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> guard(k.lock);
+  int best = -1;
+  for (int i = 0; i < kKeptBlocks; ++i)
+    if (k.block[i] && k.size[i] >= bytes && (best < 0 || k.size[i] < k.size[best])) best = i;
+  if (best < 0) return nullptr;
+  void* block = k.block[best];
+  k.block[best] = nullptr;
+  return block;
+}
+
+// Keeps a large block in place of the smallest kept one; returns the block
+// to free instead (the smaller of the two), or null.
+void* Keep(void* block, size_t size) {
+  KeptBlocks& k = Kept();
+  std::lock_guard<std::mutex> guard(k.lock);
+  int smallest = 0;
+  for (int i = 0; i < kKeptBlocks; ++i) {
+    if (!k.block[i]) {
+      smallest = i;
+      break;
+    }
+    if (k.size[i] < k.size[smallest]) smallest = i;
+  }
+  if (k.block[smallest] && k.size[smallest] >= size) return block;
+  void* out = k.block[smallest];
+  k.block[smallest] = block;
+  k.size[smallest] = size;
+  return out;
+}
+
 }  // namespace
 
 void* ImageAlloc(size_t bytes) {
   if (knobs.allowed == 0) return nullptr;
   if (knobs.allowed > 0) --knobs.allowed;
-  void* block = std::malloc(bytes == 0 ? 1 : bytes);
+  void* block = bytes >= kKeptFrom ? TakeKept(bytes) : nullptr;
+  if (!block) block = std::malloc(bytes == 0 ? 1 : bytes);
   if (block != nullptr && knobs.counting) {
     knobs.live += ImageBlockSize(block);
     knobs.peak = std::max(knobs.peak, knobs.live);
@@ -34,8 +88,9 @@ void* ImageAlloc(size_t bytes) {
 
 void ImageRelease(void* block) {
   if (block == nullptr) return;
-  if (knobs.counting) knobs.live -= std::min(knobs.live, ImageBlockSize(block));
-  std::free(block);
+  const size_t size = ImageBlockSize(block);
+  if (knobs.counting) knobs.live -= std::min(knobs.live, size);
+  std::free(size >= kKeptFrom ? Keep(block, size) : block);
 }
 
 void ImageFailAllocationsAfter(int count) { knobs.allowed = count; }

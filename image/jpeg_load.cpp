@@ -15,6 +15,7 @@
 // C++ object with a destructor is alive between the two.
 #include "image/jpeg_load.h"
 
+#include <atomic>
 #include <csetjmp>
 #include <cstring>
 
@@ -31,7 +32,12 @@ struct LoadState {
   jmp_buf recovery;
   jpeg_decompress_struct cinfo;
   jpeg_progress_mgr progress;
-  FILE* file;
+  FILE* file;              // the stream, or null for bytes in memory:
+  jpeg_source_mgr memory;  // their source
+  const uint8_t* data;
+  size_t size;
+  bool reachedEnd;         // the library asked for bytes past `size`
+  const std::atomic<int>* cancel;
   Bitmap* bitmap;
   int bottomUp;
   uint64_t maxDecodeBytes;
@@ -54,6 +60,46 @@ void DiscardMessage(j_common_ptr) {}
 void RefuseEndlessScans(j_common_ptr cinfo) {
   auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
   if (dinfo->input_scan_number > JPEG_MAX_SCANS) longjmp(StateOf(cinfo)->recovery, IMG_BAD_STREAM);
+  const std::atomic<int>* cancel = StateOf(cinfo)->cancel;
+  if (cancel && cancel->load(std::memory_order_relaxed)) longjmp(StateOf(cinfo)->recovery, IMG_DECODE_ERROR);
+}
+
+// Bytes in memory, as a file ending after them would give them: when they
+// run out the library gets an end-of-image marker (and warns), as its stdio
+// source does at the end of a file.
+void MemoryStart(j_decompress_ptr) {}
+boolean MemoryFill(j_decompress_ptr cinfo) {
+  static const JOCTET kEnd[2] = {0xFF, JPEG_EOI};
+  LoadState* state = StateOf(reinterpret_cast<j_common_ptr>(cinfo));
+  state->reachedEnd = true;
+  WARNMS(cinfo, JWRN_JPEG_EOF);
+  cinfo->src->next_input_byte = kEnd;
+  cinfo->src->bytes_in_buffer = 2;
+  return TRUE;
+}
+void MemorySkip(j_decompress_ptr cinfo, long count) {
+  jpeg_source_mgr* src = cinfo->src;
+  while (count > long(src->bytes_in_buffer)) {
+    count -= long(src->bytes_in_buffer);
+    src->fill_input_buffer(cinfo);
+  }
+  if (count > 0) {
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= size_t(count);
+  }
+}
+void MemoryTerm(j_decompress_ptr) {}
+
+void UseMemorySource(LoadState* state) {
+  jpeg_source_mgr& m = state->memory;
+  m.init_source = MemoryStart;
+  m.fill_input_buffer = MemoryFill;
+  m.skip_input_data = MemorySkip;
+  m.resync_to_restart = jpeg_resync_to_restart;
+  m.term_source = MemoryTerm;
+  m.next_input_byte = state->data;
+  m.bytes_in_buffer = state->size;
+  state->cinfo.src = &m;
 }
 
 // Picks the picture type for the library's default output colour space, asking
@@ -116,6 +162,8 @@ void ReadRows(LoadState* state) {
   for (int32_t i = 0; i < bitmap->height; ++i) {
     int32_t memoryRow = state->bottomUp ? bitmap->height - 1 - i : i;
     uint8_t* row = bitmap->pixels + static_cast<size_t>(memoryRow) * bitmap->bytesPerLine;
+    if (state->cancel && i % 64 == 0 && state->cancel->load(std::memory_order_relaxed))
+      longjmp(state->recovery, IMG_DECODE_ERROR);
     JSAMPROW target = state->fromCmyk ? state->cmykRow : row;
     jpeg_read_scanlines(cinfo, &target, 1);
     if (state->fromCmyk) CmykToBgr(state->cmykRow, row, bitmap->width, cinfo->saw_Adobe_marker);
@@ -130,7 +178,10 @@ uint16_t StartPicture(LoadState* state) {
   jpeg_create_decompress(cinfo);
   state->progress.progress_monitor = RefuseEndlessScans;
   cinfo->progress = &state->progress;
-  jpeg_stdio_src(cinfo, state->file);
+  if (state->file)
+    jpeg_stdio_src(cinfo, state->file);
+  else
+    UseMemorySource(state);
   jpeg_read_header(cinfo, TRUE);
   if (!ChooseOutput(state)) return IMG_BAD_STREAM;
   if (DecodeBytes(state) > state->maxDecodeBytes) return IMG_NO_MEMORY;
@@ -155,15 +206,7 @@ void ReleaseRows(LoadState* state) {
   state->cmykRow = nullptr;
 }
 
-}  // namespace
-
-uint16_t JpegLoadCounted(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes, long* warnings) {
-  LoadState state;
-  std::memset(&state, 0, sizeof state);
-  state.file = file;
-  state.bitmap = bitmap;
-  state.bottomUp = bottomUp;
-  state.maxDecodeBytes = maxDecodeBytes;
+uint16_t Load(LoadState& state, long* warnings) {
   state.cinfo.err = jpeg_std_error(&state.errors);
   state.errors.error_exit = JumpToRecovery;
   state.errors.output_message = DiscardMessage;
@@ -194,10 +237,37 @@ uint16_t JpegLoadCounted(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxD
   return IMG_OK;
 }
 
+}  // namespace
+
+uint16_t JpegLoadCounted(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes, long* warnings) {
+  LoadState state;
+  std::memset(&state, 0, sizeof state);
+  state.file = file;
+  state.bitmap = bitmap;
+  state.bottomUp = bottomUp;
+  state.maxDecodeBytes = maxDecodeBytes;
+  return Load(state, warnings);
+}
+
 uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes) {
   return JpegLoadCounted(file, bitmap, bottomUp, maxDecodeBytes, nullptr);
 }
 
 uint16_t JpegLoad(FILE* file, Bitmap* bitmap, int bottomUp) {
   return JpegLoadLimited(file, bitmap, bottomUp, JPEG_MAX_DECODE_BYTES);
+}
+
+uint16_t JpegLoadBytes(const uint8_t* data, size_t size, Bitmap* bitmap, int bottomUp, const std::atomic<int>* cancel,
+                       int* reachedEnd) {
+  LoadState state;
+  std::memset(&state, 0, sizeof state);
+  state.data = data;
+  state.size = size;
+  state.cancel = cancel;
+  state.bitmap = bitmap;
+  state.bottomUp = bottomUp;
+  state.maxDecodeBytes = JPEG_MAX_DECODE_BYTES;
+  const uint16_t result = Load(state, nullptr);
+  if (reachedEnd) *reachedEnd = state.reachedEnd ? 1 : 0;
+  return result;
 }

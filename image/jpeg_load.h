@@ -3,6 +3,8 @@
 // or YCCK converted to BGR), rows padded to 4 bytes, optionally bottom-up.
 #pragma once
 
+#include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -38,3 +40,12 @@ uint16_t JpegLoadLimited(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxD
 // or to step over (corrupt data). The authoring tool refuses such streams,
 // since in a show the bytes that follow one are the next record, not an end.
 uint16_t JpegLoadCounted(FILE* file, Bitmap* bitmap, int bottomUp, uint64_t maxDecodeBytes, long* warnings);
+
+// JpegLoad from `size` bytes in memory, read as a file ending after them
+// would be. `*reachedEnd` (when given) becomes 1 when the decoder asked for
+// bytes past the end, so a caller holding only part of a longer file knows
+// the result may differ from reading the file itself. While `cancel` (when
+// given) is nonzero the decode stops soon, with IMG_DECODE_ERROR and nothing
+// kept. Safe on any thread: the load touches nothing but its arguments.
+uint16_t JpegLoadBytes(const uint8_t* data, size_t size, Bitmap* bitmap, int bottomUp, const std::atomic<int>* cancel,
+                       int* reachedEnd);

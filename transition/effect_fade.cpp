@@ -8,12 +8,35 @@
 
 namespace {
 
+// Each mixed byte is a weighted mean of two bytes, at most 255 x 256, so the
+// sums fit 16 bits and the compiler can mix sixteen bytes a vector.
+template <int>
+inline void MixBytes(const uint8_t* n, uint8_t* b, int count, int weight) {
+  const uint16_t wn = uint16_t(weight), wb = uint16_t(256 - weight);
+  for (int i = 0; i < count; ++i) b[i] = uint8_t(uint16_t(n[i] * wn + b[i] * wb) >> 8);
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+__attribute__((target("avx2"))) void MixBytesAvx2(const uint8_t* n, uint8_t* b, int count, int weight) {
+  MixBytes<2>(n, b, count, weight);
+}
+bool HasAvx2() {
+  static const bool has = __builtin_cpu_supports("avx2");
+  return has;
+}
+#endif
+
 void MixRows(const DisplayBitmap* next, DisplayBitmap* buffer, int weight) {
   const int rowBytes = next->width * 3;  // the padding bytes are left alone
+#if defined(__x86_64__) || defined(__i386__)
+  auto mix = HasAvx2() ? MixBytesAvx2 : MixBytes<0>;
+#else
+  auto mix = MixBytes<0>;
+#endif
   for (int32_t row = 0; row < next->height; ++row) {
     const uint8_t* n = next->bits + size_t(row) * size_t(next->bytesPerLine);
     uint8_t* b = buffer->bits + size_t(row) * size_t(buffer->bytesPerLine);
-    for (int i = 0; i < rowBytes; ++i) b[i] = uint8_t((n[i] * weight + b[i] * (256 - weight)) >> 8);
+    mix(n, b, rowBytes, weight);
   }
 }
 

@@ -6,6 +6,10 @@
 // flickering on repaint.
 #include "view/paint.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "display/convert.h"
 #include "display/device_bitmap.h"
 #include "display/dither_tables.h"
 #include "view/caption.h"
@@ -84,8 +88,53 @@ void FillAroundPicture(HDC dc, const RECT& update, const RECT& picture, COLORREF
   DeleteObject(brush);
 }
 
+namespace {
+
+// A top-down 24-bit picture shown at its own size without gamma: its
+// converted tiles would be copies of its own rows, so the rows are drawn
+// straight from the picture, as one top-down DIB, instead of being copied
+// into tiles and converted again. Fills the DIB's header and first row;
+// false for any other map.
+bool PictureRowsAreTheTiles(const DisplayMap* map, BITMAPINFOHEADER* header, const uint8_t** bits) {
+  const int32_t w = map->displayWidth, h = map->displayHeight;
+  if (map->convert != ConvertBgr24 || map->gammaOn || map->bottomUp || map->sourceBytesPerPixel != 3 || w < 1 ||
+      h < 1 ||
+      w != map->sourceWidth || h != map->sourceHeight || !map->columns || !map->rows)
+    return false;
+  for (int32_t i = 0; i < w; ++i)
+    if (map->columns[i] != 3 * i) return false;
+  const ptrdiff_t rowBytes = (ptrdiff_t(w) * 3 + 3) & ~ptrdiff_t(3);
+  for (int32_t j = 0; j < h; ++j)
+    if (map->rows[j] != map->rows[0] + ptrdiff_t(j) * rowBytes) return false;
+  std::memset(header, 0, sizeof *header);
+  header->biSize = sizeof *header;
+  header->biWidth = w;
+  header->biHeight = -h;
+  header->biPlanes = 1;
+  header->biBitCount = 24;
+  header->biCompression = BI_RGB;
+  *bits = map->rows[0];
+  return true;
+}
+
+}  // namespace
+
 void DisplayMapPaint(HDC dc, DisplayMap* map, int32_t originX, int32_t originY, const TileRect& clip) {
   if (!map->convert || !map->bits) return;  // never prepared, or preparation failed
+  BITMAPINFO whole{};
+  const uint8_t* rows = nullptr;
+  if (PictureRowsAreTheTiles(map, &whole.bmiHeader, &rows)) {
+    const int64_t left = std::max<int64_t>(clip.x, originX);
+    const int64_t top = std::max<int64_t>(clip.y, originY);
+    const int64_t right = std::min<int64_t>(int64_t{clip.x} + clip.width, int64_t{originX} + map->displayWidth);
+    const int64_t bottom = std::min<int64_t>(int64_t{clip.y} + clip.height, int64_t{originY} + map->displayHeight);
+    if (clip.width <= 0 || clip.height <= 0 || right <= left || bottom <= top) return;
+    const int x = int(left - originX), y = int(top - originY), w = int(right - left), h = int(bottom - top);
+    const int savedMode = SetStretchBltMode(dc, COLORONCOLOR);
+    StretchDIBits(dc, int(left), int(top), w, h, x, y, w, h, rows, &whole, DIB_RGB_COLORS, SRCCOPY);
+    SetStretchBltMode(dc, savedMode);
+    return;
+  }
   bool first = true;
   int savedMode = 0;
   ForEachTile(originX, originY, map->displayWidth, map->displayHeight, clip, [&](const TileRect& t) {

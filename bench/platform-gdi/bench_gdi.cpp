@@ -4,7 +4,9 @@
 // second.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "image/bitmap.h"
@@ -160,25 +162,64 @@ void BM_FillRect_Screen32(benchmark::State& state) {
 }
 BENCHMARK(BM_FillRect_Screen32)->Unit(benchmark::kMillisecond);
 
-// The frame path's smoothing: a 4000 x 3000 picture onto a 1920 x 1440 frame.
-void BM_Halftone_4000x3000_To_1920x1440(benchmark::State& state) {
+// The frame path's smoothing: a 4000 x 3000 picture onto a frame. The work
+// is shared among cores, so the figure is wall-clock time.
+void Halftone(benchmark::State& state, int width, int height) {
   Header h(4000, 3000, 24);
   std::vector<uint8_t> pixels = Noise(vorlix::DibRowBytes(4000, 24) * 3000);
-  Header fh(1920, 1440, 24);
+  Header fh(width, height, 24);
   HBITMAP frame = CreateDIBSection(nullptr, &fh.info, DIB_RGB_COLORS, nullptr, nullptr, 0);
   HDC memory = CreateCompatibleDC(nullptr);
   HGDIOBJ old = SelectObject(memory, frame);
   SetStretchBltMode(memory, HALFTONE);
   for (auto _ : state) {
-    StretchDIBits(memory, 0, 0, 1920, 1440, 0, 0, 4000, 3000, pixels.data(), &h.info, DIB_RGB_COLORS, SRCCOPY);
+    StretchDIBits(memory, 0, 0, width, height, 0, 0, 4000, 3000, pixels.data(), &h.info, DIB_RGB_COLORS, SRCCOPY);
     benchmark::ClobberMemory();
   }
-  state.counters["MP/s"] = benchmark::Counter(1920.0 * 1440.0 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MP/s"] =
+      benchmark::Counter(double(width) * height / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   SelectObject(memory, old);
   DeleteDC(memory);
   DeleteObject(frame);
 }
-BENCHMARK(BM_Halftone_4000x3000_To_1920x1440)->Unit(benchmark::kMillisecond);
+void BM_Halftone_4000x3000_To_1920x1440(benchmark::State& state) { Halftone(state, 1920, 1440); }
+BENCHMARK(BM_Halftone_4000x3000_To_1920x1440)->Unit(benchmark::kMillisecond)->UseRealTime();
+void BM_Halftone_4000x3000_To_1440x1080(benchmark::State& state) { Halftone(state, 1440, 1080); }
+BENCHMARK(BM_Halftone_4000x3000_To_1440x1080)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The peer for the figure above: Pillow's box reduction of a 4000 x 3000 RGB
+// picture to 1440 x 1080 (one core), timed inside a Python process started
+// here. Each iteration reports one resize Python timed.
+void BM_PillowBox_4000x3000_To_1440x1080(benchmark::State& state) {
+  static const std::vector<double> seconds = [] {
+    std::vector<double> out;
+    const char* script =
+        "import os, time\n"
+        "from PIL import Image\n"
+        "im = Image.frombytes('RGB', (4000, 3000), os.urandom(4000 * 3000 * 3))\n"
+        "im.resize((1440, 1080), Image.BOX)\n"
+        "for _ in range(20):\n"
+        "    t = time.perf_counter(); im.resize((1440, 1080), Image.BOX); print(time.perf_counter() - t)\n";
+    for (const char* python : {"/usr/bin/python3", "python3"}) {
+      std::string command = std::string(python) + " -c \"" + script + "\" 2>/dev/null";
+      FILE* pipe = popen(command.c_str(), "r");
+      if (!pipe) continue;
+      double t;
+      while (std::fscanf(pipe, "%lf", &t) == 1) out.push_back(t);
+      pclose(pipe);
+      if (!out.empty()) break;
+    }
+    return out;
+  }();
+  if (seconds.empty()) {
+    state.SkipWithError("no python3 with Pillow (python3-pil)");
+    return;
+  }
+  size_t i = 0;
+  for (auto _ : state) state.SetIterationTime(seconds[i++ % seconds.size()]);
+  state.counters["MP/s"] = benchmark::Counter(1440.0 * 1080.0 / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_PillowBox_4000x3000_To_1440x1080)->Unit(benchmark::kMillisecond)->UseManualTime();
 
 void BM_ReduceArea_4000x3000_To_1920x1440(benchmark::State& state) {
   Bitmap source{};

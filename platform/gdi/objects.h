@@ -3,6 +3,7 @@
 // object of another kind finds nothing: calls given one do nothing.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -16,7 +17,7 @@ struct GdiObject {
   virtual ~GdiObject() = default;
   GdiType type = GdiType::None;
   bool stock = false;     // shared, never deleted
-  int selections = 0;     // device contexts holding it (bitmaps)
+  std::atomic<int> selections{0};  // device contexts holding it (bitmaps); the stock bitmap is shared by every thread
   bool orphaned = false;  // deleted while selected: freed when the last DC lets go
   // GetObjectA: writes the object's description, returns the bytes written
   // (or needed, when `buffer` is null).

@@ -221,18 +221,34 @@ void CopyBits(const RowConverter&, const uint8_t* from, int fromX, uint8_t* to, 
 #ifdef VORLIX_X86
 // Sixteen pixels from three 16-byte loads, spread by byte shuffles; reads
 // exactly the 48 bytes the pixels hold.
-__attribute__((target("ssse3"))) int Bgr24ToBgrx32Ssse3(const uint8_t* s, uint8_t* d, int n) {
+template <bool Stream>
+__attribute__((target("ssse3"))) inline int Bgr24ToBgrx32Loop(const uint8_t* s, uint8_t* d, int n) {
   const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  auto put = [](uint8_t* p, __m128i v) {
+    if (Stream)
+      _mm_stream_si128(reinterpret_cast<__m128i*>(p), v);
+    else
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(p), v);
+  };
   int i = 0;
   for (; i + 16 <= n; i += 16, s += 48, d += 64) {
     __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
     __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 16));
     __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + 32));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), _mm_shuffle_epi8(a, spread));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 16), _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 32), _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + 48), _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
+    put(d, _mm_shuffle_epi8(a, spread));
+    put(d + 16, _mm_shuffle_epi8(_mm_alignr_epi8(b, a, 12), spread));
+    put(d + 32, _mm_shuffle_epi8(_mm_alignr_epi8(c, b, 8), spread));
+    put(d + 48, _mm_shuffle_epi8(_mm_srli_si128(c, 4), spread));
   }
+  return i;
+}
+// Long runs go around the cache: the surface is far larger than it, and
+// stores that skip it need not read each line first.
+constexpr int kStreamPixels = 512;
+__attribute__((target("ssse3"))) int Bgr24ToBgrx32Ssse3(const uint8_t* s, uint8_t* d, int n) {
+  if (n < kStreamPixels || reinterpret_cast<uintptr_t>(d) % 16) return Bgr24ToBgrx32Loop<false>(s, d, n);
+  int i = Bgr24ToBgrx32Loop<true>(s, d, n);
+  _mm_sfence();
   return i;
 }
 bool HasSsse3() {

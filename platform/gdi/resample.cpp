@@ -6,8 +6,9 @@
 //    interpolates linearly between the two neighbours, clamped at the edges;
 //  - equal sizes give the identity.
 // The picture is filtered across each needed source row once (kept in a
-// ring of three rows, since neighbouring outputs share inputs), then down.
-// Intermediate values are 8.8 fixed point so rounding happens once at the end.
+// ring of rows, since neighbouring outputs share inputs), then down.
+// Intermediate values are 8.8 fixed point so rounding happens once at the
+// end; the kernels (resample_kernels.cpp) do the arithmetic.
 #include "gdi/resample.h"
 
 #include <algorithm>
@@ -49,39 +50,6 @@ void LinearTaps(long long in, long long out, int i, int* first, int* count, int*
   weights[0] = kOne - frac, weights[1] = frac;
 }
 
-// One source row across: `in` holds colours as B, G, R bytes, `Step` bytes
-// apart, and `from` is the source index of its first pixel. With a fixed
-// tap count the loop unrolls; unused taps weigh 0 and read pixels that
-// exist (padding, or taps moved to end inside the row).
-template <int Taps, int Step>
-void FilterAcross(const uint8_t* in, const FilterTaps& taps, int from, int width, uint16_t* out) {
-  constexpr int kShift = kWeightBits - 8;
-  for (int k = 0; k < width; ++k) {
-    const int* w = &taps.weights[size_t(k) * size_t(taps.maxTaps)];
-    const uint8_t* p = in + Step * size_t(taps.first[size_t(k)] - from);
-    int n = Taps ? Taps : taps.count[size_t(k)];
-    uint32_t r = 0, g = 0, b = 0;
-    for (int t = 0; t < n; ++t) {
-      uint32_t weight = uint32_t(w[t]);
-      b += p[Step * t] * weight, g += p[Step * t + 1] * weight, r += p[Step * t + 2] * weight;
-    }
-    out[3 * k] = uint16_t((r + (1 << (kShift - 1))) >> kShift);
-    out[3 * k + 1] = uint16_t((g + (1 << (kShift - 1))) >> kShift);
-    out[3 * k + 2] = uint16_t((b + (1 << (kShift - 1))) >> kShift);
-  }
-}
-
-template <int Step>
-void FilterAcrossAnyTaps(const uint8_t* in, const FilterTaps& taps, int from, int width, uint16_t* out) {
-  switch (taps.maxTaps) {
-    case 2: FilterAcross<2, Step>(in, taps, from, width, out); break;
-    case 3: FilterAcross<3, Step>(in, taps, from, width, out); break;
-    case 4: FilterAcross<4, Step>(in, taps, from, width, out); break;
-    case 5: FilterAcross<5, Step>(in, taps, from, width, out); break;
-    default: FilterAcross<0, Step>(in, taps, from, width, out); break;
-  }
-}
-
 // The same taps, each made `maxTaps` long and kept inside the row by moving
 // its start back (the added taps weigh 0). False when the row is too short.
 bool InsideTaps(const FilterTaps& taps, int inputs, FilterTaps* out) {
@@ -115,7 +83,30 @@ void MakeFilterTaps(int inputs, int outputs, int from, int to, FilterTaps* taps)
   }
 }
 
-Resampler::Resampler(const ResampleRequest& request) : request_(request) {
+void MakeAcrossPlan(const FilterTaps& taps, int from, int step, size_t available, AcrossPlan* plan) {
+  const size_t width = taps.first.size();
+  plan->step = step;
+  plan->taps = taps.maxTaps;
+  plan->groups = (taps.maxTaps + 3) / 4;
+  plan->offset.assign(width, 0);
+  plan->weights.assign(size_t(plan->groups) * width * 8, 0);
+  plan->vectorOutputs = 0;
+  const size_t lastRead = size_t(plan->groups - 1) * 4 * size_t(step) + 16;
+  bool inside = true;
+  for (size_t k = 0; k < width; ++k) {
+    plan->offset[k] = (taps.first[k] - from) * step;
+    // Offsets rise with k, so the outputs that may read 16 bytes a group come first.
+    inside = inside && size_t(plan->offset[k]) + lastRead <= available;
+    if (inside) plan->vectorOutputs = int(k + 1);
+    for (int t = 0; t < taps.maxTaps; ++t) {
+      int16_t* w = &plan->weights[(size_t(t / 4) * width + k) * 8];
+      w[t % 4] = w[t % 4 + 4] = int16_t(taps.weights[k * size_t(taps.maxTaps) + size_t(t)]);
+    }
+  }
+}
+
+Resampler::Resampler(const ResampleRequest& request)
+    : request_(request), ops_(&ResampleOpsFor(request.kernels)) {
   const RECT& s = request.sourceRect;
   const RECT& p = request.part;
   MakeFilterTaps(s.right - s.left, request.outputWidth, p.left, p.right, &across_);
@@ -130,56 +121,53 @@ Resampler::Resampler(const ResampleRequest& request) : request_(request) {
   fetched_.assign(size_t(fetchCount_ + across_.maxTaps), 0);  // padding for unused taps
   // 24- and 32-bit rows are read in place, without fetching.
   PixelFormat f = request.layout.format;
+  FilterTaps inside;
   direct_ = !request.general && (f == PixelFormat::Bgr24 || f == PixelFormat::Bgrx32) &&
-            InsideTaps(across_, s.right - s.left, &inside_);
-  int ringSize = 3;  // outputs read their rows in order; neighbours share at most two
-  acc_.assign(size_t(width) * 3, 0);
-  ring_.assign(size_t(ringSize) * size_t(width) * 3, 0);
+            InsideTaps(across_, s.right - s.left, &inside);
+  if (direct_) {
+    int step = f == PixelFormat::Bgr24 ? 3 : 4;
+    MakeAcrossPlan(inside, 0, step, size_t(s.right - s.left) * size_t(step), &plan_);
+  } else {
+    MakeAcrossPlan(across_, fetchFrom_, 4, fetched_.size() * 4, &plan_);
+  }
+  // Each output's rows are weighed together from the ring, so the ring holds
+  // them all; a very strong reduction is summed a ring's worth at a time.
+  // Neighbouring outputs share at most two rows, which the ring keeps.
+  int ringSize = std::clamp(down_.maxTaps, 3, 16);
+  acc_.assign(size_t(width) * 4, 0);
+  ring_.assign(size_t(ringSize) * size_t(width) * 4, 0);
   ringRow_.assign(size_t(ringSize), -1);
+  rows_.assign(size_t(ringSize), nullptr);
   out_.assign(size_t(width), 0);
 }
 
 const uint16_t* Resampler::filteredSourceRow(int sourceRow) {
   int width = int(out_.size());
   size_t slot = size_t(sourceRow) % ringRow_.size();
-  uint16_t* filtered = &ring_[slot * size_t(width) * 3];
+  uint16_t* filtered = &ring_[slot * size_t(width) * 4];
   if (ringRow_[slot] == sourceRow) return filtered;
   ringRow_[slot] = sourceRow;
   const Surface& src = *request_.source;
   const uint8_t* row = src.row(request_.sourceRect.top + sourceRow);
   if (direct_) {
-    if (request_.layout.format == PixelFormat::Bgr24)
-      FilterAcrossAnyTaps<3>(row + 3 * size_t(request_.sourceRect.left), inside_, 0, width, filtered);
-    else
-      FilterAcrossAnyTaps<4>(row + 4 * size_t(request_.sourceRect.left), inside_, 0, width, filtered);
+    ops_->across(row + size_t(plan_.step) * size_t(request_.sourceRect.left), plan_, width, filtered);
     return filtered;
   }
   OpsOf(request_.layout.format)
       .fetch(row, request_.sourceRect.left + fetchFrom_, fetchCount_, fetched_.data(), request_.layout.table);
-  FilterAcrossAnyTaps<4>(reinterpret_cast<const uint8_t*>(fetched_.data()), across_, fetchFrom_, width, filtered);
+  ops_->across(reinterpret_cast<const uint8_t*>(fetched_.data()), plan_, width, filtered);
   return filtered;
 }
 
-// Sums the weighted source rows of output row y one at a time, so memory
-// stays a few rows however strong the reduction.
 const uint32_t* Resampler::row(int y) {
   size_t k = size_t(y - request_.part.top);
   int count = down_.count[k], first = down_.first[k];
   const int* w = &down_.weights[k * size_t(down_.maxTaps)];
-  size_t n = out_.size() * 3;
-  std::fill(acc_.begin(), acc_.end(), 0u);
-  for (int t = 0; t < count; ++t) {
-    const uint16_t* in = filteredSourceRow(first + t);
-    uint32_t weight = uint32_t(w[t]);
-    for (size_t i = 0; i < n; ++i) acc_[i] += uint32_t(in[i]) * weight;
-  }
-  for (size_t x = 0; x < out_.size(); ++x) {
-    uint32_t px = 0;
-    for (int c = 0; c < 3; ++c) {
-      uint32_t v = (((acc_[3 * x + size_t(c)] + (1u << (kWeightBits - 1))) >> kWeightBits) + 128) >> 8;
-      px = px << 8 | std::min(v, 255u);
-    }
-    out_[x] = px;
+  int group = int(ringRow_.size());
+  for (int t0 = 0; t0 < count; t0 += group) {
+    int n = std::min(group, count - t0);
+    for (int t = 0; t < n; ++t) rows_[size_t(t)] = filteredSourceRow(first + t0 + t);
+    ops_->down(rows_.data(), w + t0, n, int(out_.size()), t0 == 0, t0 + n == count, acc_.data(), out_.data());
   }
   return out_.data();
 }

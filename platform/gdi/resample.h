@@ -23,6 +23,36 @@ struct FilterTaps {
 // Outputs `from` .. `to` - 1 of `outputs` made from `inputs` source samples.
 void MakeFilterTaps(int inputs, int outputs, int from, int to, FilterTaps* taps);
 
+// Fastest: every vector path the processor runs; UpToSse41 leaves out AVX2;
+// Portable uses none, so a test can hold each tier against plain code.
+enum class ResampleKernels { Fastest, UpToSse41, Portable };
+
+// The filter across one axis of a row, laid out for the kernels: per output
+// the byte offset of its first tap and its weights, zero-padded to groups of
+// four taps (each group stored twice over, as the vector kernels read it).
+struct AcrossPlan {
+  int step = 4;          // bytes per source pixel: 3 or 4 (B, G, R[, x])
+  int taps = 1;          // taps every output may read (the longest)
+  int groups = 1;        // groups of four taps
+  int vectorOutputs = 0; // leading outputs whose 16-byte reads stay inside the input
+  std::vector<int> offset;        // per output
+  std::vector<int16_t> weights;   // [group][output][8]
+};
+// `taps` are read from a row of `available` bytes with index `from` at byte 0.
+void MakeAcrossPlan(const FilterTaps& taps, int from, int step, size_t available, AcrossPlan* plan);
+
+// The kernels. Across: `width` outputs of a row as B, G, R, 0 in 8.8 fixed
+// point. Down: `count` such rows weighed and rounded into 0x00RRGGBB colours,
+// `acc` carrying partial sums of `n` = 4 x width words between calls (first:
+// start from zero; last: round into `out`).
+struct ResampleOps {
+  void (*across)(const uint8_t* in, const AcrossPlan& plan, int width, uint16_t* out);
+  void (*down)(const uint16_t* const* rows, const int* weights, int count, int width, bool first, bool last,
+               uint32_t* acc, uint32_t* out);
+  const char* name;
+};
+const ResampleOps& ResampleOpsFor(ResampleKernels kernels);
+
 // Resamples `sourceRect` of `source` to an outputWidth x outputHeight
 // picture, of which the rows and columns of `part` are wanted.
 struct ResampleRequest {
@@ -32,6 +62,7 @@ struct ResampleRequest {
   int outputWidth, outputHeight;
   RECT part;
   bool general = false;  // fetch every row as colours, even where rows can be read in place
+  ResampleKernels kernels = ResampleKernels::Fastest;
 };
 
 // Hands out the part's rows one at a time (y in output coordinates, in
@@ -44,13 +75,15 @@ class Resampler {
  private:
   const uint16_t* filteredSourceRow(int sourceRow);
   ResampleRequest request_;
+  const ResampleOps* ops_;
   FilterTaps across_, down_;
-  FilterTaps inside_;    // across_, kept inside the row, for reading rows in place
+  AcrossPlan plan_;
   bool direct_ = false;
   int fetchFrom_ = 0, fetchCount_ = 0;
   std::vector<uint32_t> fetched_;
-  std::vector<uint16_t> ring_;   // horizontally filtered source rows, 3 channels, 8.8 fixed point
+  std::vector<uint16_t> ring_;   // horizontally filtered source rows, B, G, R, 0 in 8.8 fixed point
   std::vector<int> ringRow_;
+  std::vector<const uint16_t*> rows_;
   std::vector<uint32_t> acc_;
   std::vector<uint32_t> out_;
 };

@@ -7,6 +7,8 @@
 // plain modes) take the pixel there, HALFTONE smooths (resample.h). Only
 // destination pixels whose samples fall inside the DIB are drawn.
 #include <algorithm>
+#include <functional>
+#include <thread>
 #include <vector>
 
 #include "gdi/bitmap.h"
@@ -88,6 +90,33 @@ void StretchNearest(const Stretch& s, const Region& area) {
   }
 }
 
+// Output rows y0 .. y1 - 1 of the area (surface coordinates) from their own
+// resampler: bands are independent, so several can run at once.
+void SmoothBand(const Stretch& s, const Region& area, const ResampleRequest& whole, int left, int oy, int y0,
+                int y1) {
+  ResampleRequest request = whole;
+  request.part.top = y0 - oy;
+  request.part.bottom = y1 - oy;
+  Resampler resampler(request);
+  const FormatOps& out = OpsOf(s.to.format);
+  Surface& to = *s.dc->surface;
+  for (int y = y0; y < y1; ++y) {
+    const uint32_t* row = resampler.row(y - oy);
+    for (const RECT& r : area.rects())
+      if (y >= r.top && y < r.bottom) out.store(to.row(y), r.left, r.right - r.left, row + (r.left - left), s.to.table);
+  }
+}
+
+// Enough output for a band to outweigh starting a thread for it.
+constexpr long long kPixelsPerBand = 1 << 18;
+constexpr unsigned kMostBands = 8;
+
+unsigned BandCount(long long pixels, int rows) {
+  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  long long bands = std::min<long long>({pixels / kPixelsPerBand, rows / 16, cores, kMostBands});
+  return unsigned(std::max(1LL, bands));
+}
+
 void StretchSmooth(const Stretch& s, const Region& area) {
   int ox = s.dc->origin.x + s.dest.left, oy = s.dc->origin.y + s.dest.top;
   RECT b = area.bounds();
@@ -100,14 +129,25 @@ void StretchSmooth(const Stretch& s, const Region& area) {
   ValidSpan(s.sourceRect.top, sh, dh, s.source->height, &y0, &y1);
   ResampleRequest request{s.source, s.from, src, x1 - x0, y1 - y0,
                           RECT{b.left - ox - x0, b.top - oy - y0, b.right - ox - x0, b.bottom - oy - y0}};
-  Resampler resampler(request);
-  const FormatOps& out = OpsOf(s.to.format);
-  Surface& to = *s.dc->surface;
-  for (int y = b.top; y < b.bottom; ++y) {
-    const uint32_t* row = resampler.row(y - oy - y0);
-    for (const RECT& r : area.rects())
-      if (y >= r.top && y < r.bottom) out.store(to.row(y), r.left, r.right - r.left, row + (r.left - b.left), s.to.table);
+  const int rows = b.bottom - b.top;
+  const unsigned bands = BandCount((long long)(b.right - b.left) * rows, rows);
+  const int origin = oy + y0;  // surface row of output row 0
+  if (bands == 1) {
+    SmoothBand(s, area, request, b.left, origin, b.top, b.bottom);
+    return;
   }
+  std::vector<std::thread> helpers;
+  auto bandTop = [&](unsigned i) { return b.top + int((long long)rows * i / bands); };
+  for (unsigned i = 1; i < bands; ++i) {
+    try {
+      helpers.emplace_back(SmoothBand, std::cref(s), std::cref(area), std::cref(request), b.left, origin, bandTop(i),
+                           bandTop(i + 1));
+    } catch (...) {  // no thread to be had: this one does the band
+      SmoothBand(s, area, request, b.left, origin, bandTop(i), bandTop(i + 1));
+    }
+  }
+  SmoothBand(s, area, request, b.left, origin, bandTop(0), bandTop(1));
+  for (std::thread& t : helpers) t.join();
 }
 
 }  // namespace

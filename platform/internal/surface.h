@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "region.h"
@@ -16,18 +17,42 @@
 
 namespace vorlix {
 
-// Pixel memory taken from calloc. Large blocks arrive as fresh zero pages from
-// the kernel, so a new surface or DIB section costs no clearing pass of its own;
-// a full-screen section is made as often as a picture is shown.
+// Large pixel blocks released are kept, a few, for the next request they can
+// hold: a full-screen section is made as often as a picture is shown, and a
+// block of megabytes from the C library comes as fresh pages, every one
+// faulted in again. Null when none is kept that holds `count`; `capacity`
+// receives the size of the block handed out, which is all zero.
+uint8_t* PixelBlockTake(size_t count, size_t* capacity);
+// Keeps the block or frees it.
+void PixelBlockRelease(uint8_t* block, size_t capacity);
+
+// Zero-filled pixel memory: from the reserve above (cleared when it was
+// released) or from calloc, whose large blocks arrive as zero pages.
 class ZeroedBytes {
  public:
+  ZeroedBytes() = default;
+  ZeroedBytes(const ZeroedBytes&) = delete;
+  ZeroedBytes& operator=(const ZeroedBytes&) = delete;
+  ZeroedBytes(ZeroedBytes&& other) noexcept { swap(other); }
+  ZeroedBytes& operator=(ZeroedBytes&& other) noexcept {
+    ZeroedBytes gone(std::move(*this));
+    swap(other);
+    return *this;
+  }
+  ~ZeroedBytes() { PixelBlockRelease(block_, capacity_); }
   // Replaces the block by `count` bytes of zero; throws std::bad_alloc when the
   // memory is not there, as the vector it stands in for did.
   void assign(size_t count, uint8_t) {
-    void* block = std::calloc(count ? count : 1, 1);
-    if (!block) throw std::bad_alloc();
-    block_.reset(static_cast<uint8_t*>(block));
-    size_ = count;
+    const size_t want = count ? count : 1;
+    size_t capacity = 0;
+    uint8_t* block = PixelBlockTake(want, &capacity);
+    if (!block) {
+      block = static_cast<uint8_t*>(std::calloc(want, 1));
+      if (!block) throw std::bad_alloc();
+      capacity = want;
+    }
+    PixelBlockRelease(block_, capacity_);
+    block_ = block, capacity_ = capacity, size_ = count;
   }
   // Grows or shrinks the block, keeping its first bytes; new bytes are zero.
   void resize(size_t count) {
@@ -36,20 +61,23 @@ class ZeroedBytes {
     if (size_) std::memcpy(bigger.data(), data(), count < size_ ? count : size_);
     *this = std::move(bigger);
   }
-  uint8_t* data() { return block_.get(); }
-  const uint8_t* data() const { return block_.get(); }
+  uint8_t* data() { return block_; }
+  const uint8_t* data() const { return block_; }
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
-  uint8_t& operator[](size_t i) { return block_.get()[i]; }
+  uint8_t& operator[](size_t i) { return block_[i]; }
   uint8_t* begin() { return data(); }
   uint8_t* end() { return data() + size_; }
 
  private:
-  struct Free {
-    void operator()(uint8_t* p) const { std::free(p); }
-  };
-  std::unique_ptr<uint8_t, Free> block_;
+  void swap(ZeroedBytes& other) noexcept {
+    std::swap(block_, other.block_);
+    std::swap(size_, other.size_);
+    std::swap(capacity_, other.capacity_);
+  }
+  uint8_t* block_ = nullptr;
   size_t size_ = 0;
+  size_t capacity_ = 0;
 };
 
 struct Surface {

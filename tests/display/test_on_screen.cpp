@@ -333,3 +333,82 @@ TEST_F(OnScreen, FrameStretchAppliesGammaToTheFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+bool SameFrame(const DisplayBitmap* a, const DisplayBitmap* b) {
+  return a->width == b->width && a->height == b->height && a->bitsPerPixel == b->bitsPerPixel &&
+         a->bytesPerLine == b->bytesPerLine &&
+         std::memcmp(a->bits, b->bits, size_t(a->bytesPerLine) * size_t(a->height)) == 0;
+}
+
+}  // namespace
+
+// Frames made ahead (any thread) are the frames FrameBuild makes, smoothed
+// or converted, with gamma or without; pictures they cannot serve get none.
+TEST_F(OnScreen, FramesMadeAheadAreTheFramesBuiltOnTheWindow) {
+  struct Case {
+    int depth, pw, ph, fitWindow, frameMode;
+    float gamma;
+    uint16_t type;
+    bool ahead;
+  } cases[] = {
+      {32, 2000, 1000, 0, 1, 1.0f, BITMAP_BGR, true},   {32, 2000, 1000, 0, 1, 1.6f, BITMAP_BGR, true},
+      {24, 320, 240, 1, 1, 1.0f, BITMAP_BGR, true},     {16, 800, 600, 0, 0, 0.7f, BITMAP_BGR, true},
+      {32, 1024, 768, 0, 1, 1.0f, BITMAP_BGR, true},    {8, 2000, 1000, 0, 1, 1.0f, BITMAP_BGR, true},
+      {32, 2000, 1000, 0, 0, 1.0f, BITMAP_BGR, false},  {8, 300, 200, 0, 1, 1.0f, BITMAP_BGR, false},
+      {32, 300, 200, 0, 0, 1.0f, BITMAP_GREY, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.pw << "x" << c.ph << " depth " << c.depth << " frame mode " << c.frameMode
+                                    << " gamma " << c.gamma);
+    Open(1024, 768, c.depth);
+    Picture picture(c.type, c.pw, c.ph, Pattern, BITMAP_BOTTOM_UP);
+    FrameView view{window, c.fitWindow, c.frameMode, c.gamma};
+    const FrameScreen screen = FrameScreenOf(window);
+    HDC compatible = CreateCompatibleDC(nullptr);
+    DisplayBitmap* ahead = FrameBuildAhead(&view, screen, &picture.bitmap, compatible);
+    DeleteDC(compatible);
+    ASSERT_EQ(ahead != nullptr, c.ahead);
+    DisplayBitmap* built = FrameBuild(&view, &picture.bitmap, 0);
+    ASSERT_NE(built, nullptr);
+    if (ahead) {
+      EXPECT_TRUE(SameFrame(ahead, built));
+    }
+    DeleteFrame(ahead);
+    DeleteFrame(built);
+    Close();
+  }
+}
+
+// An offered frame replaces the build only for its own picture and facts,
+// and only once.
+TEST_F(OnScreen, AnOfferedFrameServesOnlyItsPictureWithItsFacts) {
+  Open(1024, 768, 32);
+  Picture picture(BITMAP_BGR, 2000, 1000, Pattern, BITMAP_BOTTOM_UP), other(BITMAP_BGR, 2000, 1000, Flat);
+  FrameView view{window, 0, 1, 1.0f};
+  const FrameScreen screen = FrameScreenOf(window);
+  HDC compatible = CreateCompatibleDC(nullptr);
+  auto offer = [&] {
+    DisplayBitmap* frame = FrameBuildAhead(&view, screen, &picture.bitmap, compatible);
+    FrameOffer(&picture.bitmap, &view, screen, frame);
+    return frame;
+  };
+  DisplayBitmap* offered = offer();
+  DisplayBitmap* forOther = FrameBuild(&view, &other.bitmap, 0);
+  EXPECT_NE(forOther, offered);
+  FrameView brighter = view;
+  brighter.gamma = 1.5f;
+  DisplayBitmap* otherFacts = FrameBuild(&brighter, &picture.bitmap, 0);
+  EXPECT_NE(otherFacts, offered);
+  DisplayBitmap* taken = FrameBuild(&view, &picture.bitmap, 0);
+  EXPECT_EQ(taken, offered);
+  DisplayBitmap* again = FrameBuild(&view, &picture.bitmap, 0);
+  EXPECT_NE(again, offered) << "an offer serves once";
+  EXPECT_EQ(FrameWithdraw(), nullptr);
+  for (DisplayBitmap* f : {forOther, otherFacts, taken, again}) DeleteFrame(f);
+  DisplayBitmap* withdrawn = offer();
+  EXPECT_EQ(FrameWithdraw(), withdrawn);
+  DeleteFrame(withdrawn);
+  DeleteDC(compatible);
+}

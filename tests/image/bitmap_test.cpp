@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "image/image_alloc.h"
+
 namespace {
 
 struct LayoutCase {
@@ -87,3 +91,21 @@ TEST(BitmapTestBit, ReadsMostSignificantBitFirst) {
 }
 
 }  // namespace
+
+// Picture memory released is kept for the next picture of the same or a
+// smaller size, and never handed to a larger one.
+TEST(ImageAlloc, LargeBlocksReleasedServeTheNextPictureTheyHold) {
+  const size_t big = size_t(36) << 20;
+  void* first = ImageAlloc(big);
+  ASSERT_NE(first, nullptr);
+  std::memset(first, 1, big);
+  ImageRelease(first);
+  void* again = ImageAlloc(big - 4096);
+  EXPECT_EQ(again, first);
+  void* larger = ImageAlloc(big + (size_t(1) << 20));
+  ASSERT_NE(larger, nullptr);
+  EXPECT_NE(larger, first);
+  std::memset(larger, 2, big + (size_t(1) << 20));
+  ImageRelease(again);
+  ImageRelease(larger);
+}

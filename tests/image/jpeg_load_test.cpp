@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <jpeglib.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -374,3 +375,46 @@ TEST(JpegLoad, ReadsFromTheStreamsCurrentPosition) {
 }
 
 }  // namespace
+
+// Bytes in memory decode as the same bytes in a file do, whatever follows
+// them there; the caller learns when the decoder wanted more than it had.
+TEST(JpegLoadBytes, DecodesAsTheFileDoesAndSaysWhenTheBytesRanOut) {
+  Bytes stream = PhotoJpeg(96, 64, JpegEncodeOptions{.progressive = true});
+  Bytes followed = stream;
+  for (int i = 0; i < 500; ++i) followed.push_back(uint8_t(i * 7));  // the next record of a show
+  long scan = FindJpegMarker(stream, 0xDA);
+  Bytes cut(stream.begin(), stream.begin() + scan + (long(stream.size()) - scan) / 2);
+  struct Case {
+    const char* what;
+    const Bytes& bytes;
+    int reachedEnd;
+  } cases[] = {{"whole", stream, 0}, {"with bytes after it", followed, 0}, {"cut short", cut, 1}};
+  for (const Case& c : cases) {
+    for (int bottomUp : {0, 1}) {
+      Loaded fromFile;
+      Load(c.bytes, &fromFile, bottomUp);
+      Bitmap fromMemory{};
+      int reachedEnd = -1;
+      ASSERT_EQ(JpegLoadBytes(c.bytes.data(), c.bytes.size(), &fromMemory, bottomUp, nullptr, &reachedEnd),
+                fromFile.code)
+          << c.what;
+      EXPECT_EQ(reachedEnd, c.reachedEnd) << c.what;
+      ASSERT_EQ(fromMemory.bytesPerLine, fromFile.bitmap.bytesPerLine) << c.what;
+      EXPECT_EQ(fromMemory.flags, fromFile.bitmap.flags) << c.what;
+      EXPECT_EQ(std::memcmp(fromMemory.pixels, fromFile.bitmap.pixels, size_t(fromMemory.bytesPerLine) * 64), 0)
+          << c.what;
+      BitmapFree(&fromMemory);
+    }
+  }
+}
+
+TEST(JpegLoadBytes, StopsWhenCancelledWithNothingKept) {
+  Bytes baseline = PhotoJpeg(64, 300);
+  Bytes progressive = PhotoJpeg(64, 300, JpegEncodeOptions{.progressive = true});
+  for (const Bytes* stream : {&baseline, &progressive}) {
+    std::atomic<int> cancel{1};
+    Bitmap picture{};
+    EXPECT_EQ(JpegLoadBytes(stream->data(), stream->size(), &picture, 0, &cancel, nullptr), IMG_DECODE_ERROR);
+    EXPECT_EQ(picture.pixels, nullptr);
+  }
+}

@@ -1,5 +1,6 @@
 // DIB sections, handles and device-context state: what CreateDIBSection
 // makes of each header, GetObjectA, selection, stale handles, leaks, fills.
+#include <algorithm>
 #include <cstring>
 
 #include "support.h"
@@ -237,4 +238,33 @@ TEST(DibSection, SameColourTablesKeepValuesThroughStretchDIBits) {
   for (size_t i = 0; i < buffer.size(); ++i) buffer[i] = uint8_t((i * 7) % 216);
   StretchDIBits(section.dc, 0, 0, 216, 2, 0, 0, 216, 2, buffer.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
   EXPECT_EQ(std::memcmp(section.bits, buffer.data(), buffer.size()), 0);
+}
+
+// Large pixel memory released is kept for the next section it can hold; a
+// section made from it must still start out all zero, and a larger one must
+// not be handed a block too small for it.
+TEST(DibSection, LargeMemoryComesBackClearedForSectionsItHolds) {
+  auto make = [](int width, int height, void** bits) {
+    Info info(width, height, 24);
+    return CreateDIBSection(nullptr, info.get(), DIB_RGB_COLORS, bits, nullptr, 0);
+  };
+  void* first = nullptr;
+  HBITMAP big = make(1500, 1000, &first);
+  ASSERT_NE(big, nullptr);
+  const size_t bigBytes = vorlix::DibRowBytes(1500, 24) * 1000;
+  std::memset(first, 0xAB, bigBytes);
+  ASSERT_TRUE(DeleteObject(big));
+  void* second = nullptr;
+  HBITMAP smaller = make(1400, 900, &second);
+  ASSERT_NE(smaller, nullptr);
+  EXPECT_EQ(second, first) << "the released block serves the smaller section";
+  const size_t smallBytes = vorlix::DibRowBytes(1400, 24) * 900;
+  const auto* p = static_cast<const uint8_t*>(second);
+  EXPECT_EQ(std::count(p, p + smallBytes, 0), ptrdiff_t(smallBytes)) << "reused memory is cleared";
+  void* third = nullptr;
+  HBITMAP larger = make(2000, 1500, &third);
+  ASSERT_NE(larger, nullptr);
+  std::memset(third, 0xCD, vorlix::DibRowBytes(2000, 24) * 1500);  // all of it is there to write
+  EXPECT_TRUE(DeleteObject(smaller));
+  EXPECT_TRUE(DeleteObject(larger));
 }

@@ -58,6 +58,7 @@ TEST(PixelFormats, FastPathsMatchTheGeneralRoutine) {
     PixelLayout a{from, &fromTable}, b{to, &toTable};
     int n = 1 + int(rng() % 70), sx = int(rng() % 20), dx = int(rng() % 20);
     if (seed % 4 == 0) n += 200;  // long enough for several steps of the widest vector paths
+    if (seed % 8 == 1) n += 600;  // long enough for the stores that go around the cache
     std::vector<uint8_t> src(size_t((sx + n) * 4 + 8)), dstStart(size_t((dx + n) * 4 + 8)), dstGeneral;
     for (uint8_t& v : src) v = uint8_t(rng());
     if (from == PixelFormat::Index8)  // values within the table, as drawing writes them

@@ -282,3 +282,80 @@ TEST(Resampler, RowsReadInPlaceMatchFetchedRows) {
     }
   }
 }
+
+namespace {
+
+struct RandomSurface {
+  RandomSurface(std::mt19937& rng, int width, int height, int bits) {
+    s.width = width, s.height = height, s.bitsPerPixel = bits;
+    s.stride = ptrdiff_t(vorlix::DibRowBytes(width, bits));
+    s.owned.resize(size_t(s.stride) * size_t(height));
+    // Smooth runs with noise on top, so that sums near rounding edges happen.
+    for (size_t i = 0; i < s.owned.size(); ++i) s.owned[i] = uint8_t(rng() % 4 ? i / 7 + rng() % 3 : rng());
+    s.top = s.owned.data();
+  }
+  vorlix::Surface s;
+};
+
+}  // namespace
+
+// Each tier of vector kernels against the plain one, over reductions weak
+// and strong (many taps a row, more rows an output than the ring holds),
+// enlargements, parts that start anywhere, and rows read in place or fetched.
+TEST(Resampler, EveryKernelTierMatchesThePlainOne) {
+  const char* forced = std::getenv("VORLIX_GDI_SEED");
+  int cases = forced ? 1 : 400;
+  for (int k = 0; k < cases; ++k) {
+    unsigned seed = forced ? unsigned(std::strtoul(forced, nullptr, 10)) : 7000u + unsigned(k);
+    std::mt19937 rng(seed);
+    int bits = rng() % 2 ? 24 : 32;
+    int sw = 1 + int(rng() % 500), sh = 1 + int(rng() % 90);
+    int across = 1 + int(rng() % 40), down = 1 + int(rng() % 40);  // reduction factors
+    int ow = rng() % 4 ? std::max(1, sw / across) : sw + int(rng() % 300);
+    int oh = rng() % 4 ? std::max(1, sh / down) : sh + int(rng() % 50);
+    RandomSurface source(rng, sw, sh, bits);
+    vorlix::PixelLayout layout{bits == 24 ? vorlix::PixelFormat::Bgr24 : vorlix::PixelFormat::Bgrx32, nullptr};
+    int x0 = rng() % 3 ? 0 : int(rng() % unsigned(ow)), y0 = rng() % 3 ? 0 : int(rng() % unsigned(oh));
+    vorlix::ResampleRequest request{&source.s, layout, RECT{0, 0, sw, sh}, ow, oh, RECT{x0, y0, ow, oh}};
+    request.general = rng() % 4 == 0;
+    request.kernels = vorlix::ResampleKernels::Portable;
+    vorlix::Resampler plain(request);
+    std::vector<std::unique_ptr<vorlix::Resampler>> tiers;
+    for (auto kernels : {vorlix::ResampleKernels::Fastest, vorlix::ResampleKernels::UpToSse41}) {
+      request.kernels = kernels;
+      tiers.push_back(std::make_unique<vorlix::Resampler>(request));
+    }
+    for (int y = y0; y < oh; ++y) {
+      std::vector<uint32_t> expected(plain.row(y), plain.row(y) + (ow - x0));
+      for (size_t t = 0; t < tiers.size(); ++t) {
+        const uint32_t* got = tiers[t]->row(y);
+        for (int x = 0; x < ow - x0; ++x)
+          ASSERT_EQ(got[x], expected[size_t(x)])
+              << "seed " << seed << " tier " << t << " " << sw << "x" << sh << " to " << ow << "x" << oh << " at " << x
+              << "," << y << (request.general ? " fetched" : "");
+      }
+    }
+  }
+}
+
+// A large stretch is shared out in bands of rows; together they must draw
+// what one resampler gives, wherever the destination sits in the DC.
+TEST(StretchDIBits, HalftoneInBandsMatchesOneResampler) {
+  std::mt19937 rng(99);
+  const int sw = 1703, sh = 1301, ow = 1100, oh = 700, dx = 3, dy = 5;
+  RandomSurface source(rng, sw, sh, 24);
+  Info info(sw, -sh, 24);
+  DibDc dst(ow + 10, oh + 10, 32);
+  SetStretchBltMode(dst.dc, HALFTONE);
+  StretchDIBits(dst.dc, dx, dy, ow, oh, 0, 0, sw, sh, source.s.owned.data(), info.get(), DIB_RGB_COLORS, SRCCOPY);
+  vorlix::ResampleRequest request{&source.s, {vorlix::PixelFormat::Bgr24, nullptr}, RECT{0, 0, sw, sh}, ow, oh,
+                                  RECT{0, 0, ow, oh}};
+  request.kernels = vorlix::ResampleKernels::Portable;
+  vorlix::Resampler whole(request);
+  for (int y = 0; y < oh; ++y) {
+    const uint32_t* expected = whole.row(y);
+    const uint8_t* got = dst.row(dy + y) + 4 * dx;
+    for (int x = 0; x < ow; ++x)
+      ASSERT_EQ(got[4 * x] | got[4 * x + 1] << 8 | got[4 * x + 2] << 16, int(expected[x])) << x << "," << y;
+  }
+}

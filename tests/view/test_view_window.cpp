@@ -1,5 +1,8 @@
 // The view as a window: creation, its operations, the erase-once rule,
 // invalidation on a change of picture, and what painting puts on screen.
+#include <cstring>
+#include <vector>
+
 #include "view_fixture.h"
 
 #include "view/layout.h"
@@ -167,6 +170,40 @@ TEST_P(ViewWindow, PictureIsCentredWithBackgroundAround) {
                 {200, 149, kBackground},  {600, 449, kBackground},  {599, 450, kBackground}, {0, 0, kBackground},
                 {799, 599, kBackground}};
   for (const auto& p : probes) EXPECT_EQ(Pixel(p.x, p.y), p.colour) << p.x << ", " << p.y;
+}
+
+// A picture at its own size, scrolled, repainted whole and in part, with
+// gamma and without: every pixel on screen is the picture's own. (On a
+// palette screen the colours are dithered, so only deeper ones.)
+TEST_P(ViewWindow, PictureAtItsOwnSizeShowsEachOfItsPixelsWhereverItIsPainted) {
+  if (GetParam() <= 8) GTEST_SKIP() << "colours are dithered at 8 bits";
+  auto colourAt = [](int x, int y) { return RGB(x % 256, y % 256, (x / 256) * 40 + (y / 256) * 8); };
+  for (double gamma : {1.0, 2.0}) {
+    SCOPED_TRACE(gamma);
+    CBmpSetGamma(view, gamma);
+    CBmpSetFitMode(view, FitZoom);
+    CBmpSetBitmap(view, MakePicture(1000, 700, colourAt), 1, 1);
+    Pump();
+    SendMessageA(view, WM_HSCROLL, SB_LINERIGHT, 0);
+    SendMessageA(view, WM_VSCROLL, SB_LINEDOWN, 0);
+    Pump();
+    const RECT part{130, 70, 377, 333};
+    InvalidateRect(view, &part, FALSE);
+    Pump();
+    const int sx = object()->scrollX, sy = object()->scrollY;
+    const vorlix::ScreenPixels shown = screen->capture();
+    const uint8_t* curve = object()->displayMap.gammaTable;
+    const bool gammaOn = object()->displayMap.gammaOn;
+    auto expected = [&](int x, int y) {
+      const COLORREF c = colourAt(x, y);
+      if (!gammaOn) return c;
+      return RGB(curve[GetRValue(c)], curve[GetGValue(c)], curve[GetBValue(c)]);
+    };
+    for (int y = 0; y < 560; ++y)
+      for (int x = 0; x < 760; ++x)
+        ASSERT_EQ(AsColour(shown.at(x, y)), expected(x + sx, y + sy)) << x << ", " << y << " scrolled " << sx << ", "
+                                                                       << sy;
+  }
 }
 
 TEST_P(ViewWindow, FitWindowEnlargesAndTilesMeetExactly) {

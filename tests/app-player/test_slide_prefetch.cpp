@@ -1,0 +1,128 @@
+// The next picture prepared ahead: whatever the requests, a show shows the
+// same entries, captions and frames with preparation as without, and the
+// prepared pictures are really taken when going forward.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "display/cube_palette.h"
+#include "display/device_bitmap.h"
+#include "payload_fixture.h"
+#include "payload_reader.h"
+#include "payload_writer.h"
+#include "screen/virtual/virtual_screen.h"
+#include "show_fixture.h"
+#include "slide_goto.h"
+#include "slide_prefetch.h"
+#include "slide_random.h"
+#include "slide_window.h"
+#include "view/cbmp.h"
+
+namespace {
+
+struct Seen {
+  int32_t current;
+  std::string caption;
+  uint64_t frameHash;
+  bool operator==(const Seen&) const = default;
+};
+
+uint64_t Hash(const DisplayBitmap* frame) {
+  if (!frame || !frame->bits) return 0;
+  uint64_t h = 1469598103934665603ull ^ uint64_t(frame->width) << 32 ^ uint64_t(frame->height);
+  const size_t n = size_t(frame->bytesPerLine) * size_t(frame->height);
+  for (size_t i = 0; i < n; ++i) h = (h ^ frame->bits[i]) * 1099511628211ull;
+  return h;
+}
+
+struct Request {
+  int32_t kind;
+  int times;
+};
+
+// Plays the requests on a fresh show and notes what each change left on screen.
+std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Request>& requests, bool prepare) {
+  SlidePrefetchEnable(prepare);
+  SlideSeedRand(1);
+  vorlix::UseVirtualScreen(320, 240, 32);
+  EXPECT_TRUE(DitherInit(6, 6, 6));
+  slideInstance = GetModuleHandleA(nullptr);
+  FILE* file = tmpfile();
+  SlideShow settings{};
+  settings.flags = SHOW_CENTER_WINDOW | SHOW_POPUP | flags;
+  settings.effectMask = effects;
+  settings.gamma = 1.0f;
+  // Pictures larger than the screen (fitted, smoothed) and smaller ones.
+  std::vector<Bytes> jpegs;
+  std::vector<std::string> captions;
+  const int count = 5;
+  PayloadPicture pictures[count]{};
+  for (int i = 0; i < count; ++i) {
+    const bool large = i % 2 == 0;
+    jpegs.push_back(SolidJpeg(large ? 400 + 20 * i : 120, large ? 300 : 90 + i, 0x102030u * uint32_t(i + 1)));
+    captions.push_back("caption " + std::to_string(i));
+  }
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(pictures[i].name, sizeof pictures[i].name, "e%d", i);
+    pictures[i].caption = captions[size_t(i)].c_str();
+    pictures[i].jpeg = PayloadSource{jpegs[size_t(i)].data(), nullptr, jpegs[size_t(i)].size()};
+  }
+  EXPECT_EQ(PayloadWrite(file, &settings, nullptr, pictures, count, nullptr, nullptr), PAYLOAD_OK);
+  auto* show = static_cast<SlideShow*>(std::calloc(1, sizeof(SlideShow)));
+  EXPECT_EQ(PayloadRead(show, file, 0, nullptr, nullptr, nullptr), PAYLOAD_OK);
+  std::vector<Seen> seen;
+  HWND window = SlideCreate(show);
+  EXPECT_NE(window, nullptr);
+  auto note = [&] {
+    const CBmp* view = CBmpFromWindow(show->view);
+    seen.push_back(Seen{show->current, show->captionText, Hash(view ? view->frame : nullptr)});
+  };
+  note();
+  for (const Request& r : requests)
+    for (int k = 0; k < r.times && IsWindow(window); ++k) {
+      SendMessageA(window, WM_SLIDE_GOTO, WPARAM(r.kind), 0);
+      if (IsWindow(window)) note();
+    }
+  if (IsWindow(window)) DestroyWindow(window);
+  MSG msg;
+  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+  }
+  DitherFree();
+  std::fclose(file);
+  SlidePrefetchEnable(true);
+  return seen;
+}
+
+}  // namespace
+
+TEST(SlidePrefetch, ShowsWhatTheShowShowsWithoutIt) {
+  const std::vector<Request> requests = {{GOTO_NEXT, 6}, {GOTO_PREVIOUS, 2}, {GOTO_NEXT_STORED, 1}, {GOTO_NEXT, 1},
+                                         {GOTO_FIRST, 1}, {GOTO_NEXT, 1},     {GOTO_LAST, 1},        {GOTO_NEXT, 2},
+                                         {99, 1},         {GOTO_NEXT, 2}};
+  struct Case {
+    const char* what;
+    uint32_t flags, effects;
+  } cases[] = {
+      {"frames and transitions, shuffled, looping", SHOW_FRAME_MODE | SHOW_TRANSITIONS | SHOW_SHUFFLE | SHOW_LOOP,
+       0x80800},
+      {"frames without transitions, looping", SHOW_FRAME_MODE | SHOW_LOOP, 0},
+      {"transitions without frame mode", SHOW_TRANSITIONS | SHOW_LOOP, 0x800},
+      {"direct pictures, to the end", 0, 0},
+  };
+  for (const Case& c : cases) {
+    const int before = SlidePrefetchHandedOver();
+    const std::vector<Seen> prepared = Play(c.flags, c.effects, requests, true);
+    const int handedOver = SlidePrefetchHandedOver() - before;
+    const std::vector<Seen> plain = Play(c.flags, c.effects, requests, false);
+    ASSERT_EQ(prepared.size(), plain.size()) << c.what;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(prepared[i].current, plain[i].current) << c.what << ", change " << i;
+      EXPECT_EQ(prepared[i].caption, plain[i].caption) << c.what << ", change " << i;
+      EXPECT_EQ(prepared[i].frameHash, plain[i].frameHash) << c.what << ", change " << i;
+    }
+    EXPECT_GE(handedOver, 4) << c.what << ": going forward takes the prepared picture";
+  }
+}
