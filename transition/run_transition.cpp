@@ -106,12 +106,12 @@ void NoteEndingButton(CBmp* view, const MSG& ending) {
 
 bool ViewAlive(HWND window, const CBmp* view) { return IsWindow(window) && CBmpFromWindow(window) == view; }
 
-// The old picture as the view still holds it, centred on the background:
-// what the fade mixes from. Reloaded every step, since a picture change
-// nested in this transition may have replaced the view's frame.
-void LoadFadeBuffer(const CBmp* view, const TransitionFrame& f) {
-  WorkSurfaceFill(f.fadeBuffer, f.backgroundColour);
-  WorkSurfaceDraw(f.fadeBuffer, f.windowDc, view->frame);
+// The old picture as the view holds it, centred on the background: what the
+// fade mixes from. Loaded once: a request for another picture during the
+// transition waits until it has ended, so the view's frame stays the same.
+void LoadFadeOld(const CBmp* view, const TransitionFrame& f) {
+  WorkSurfaceFill(f.fadeOld, f.backgroundColour);
+  WorkSurfaceDraw(f.fadeOld, f.windowDc, view->frame);
 }
 
 StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
@@ -120,7 +120,6 @@ StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
   for (;;) {
     const DWORD now = GetTickCount();
     const int progress = int(std::min<DWORD>((now - start) / 10, 100));
-    if (f.fadeBuffer) LoadFadeBuffer(view, f);
     if (cubePalette) SelectPalette(f.windowDc, cubePalette, FALSE);
     if (step) step(&f, progress);
     GdiFlush();
@@ -201,7 +200,16 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
   }
   f.backgroundBrush = CreateSolidBrush(f.backgroundColour);
   SetUnion(f, oldX, oldY, oldWidth, oldHeight);
-  if (bit == EFFECT_FADE) f.fadeBuffer = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
+  if (bit == EFFECT_FADE) {
+    f.fadeBuffer = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
+    f.fadeOld = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
+    if (f.fadeOld) {
+      LoadFadeOld(view, f);
+    } else {  // without both the steps draw nothing, as without either
+      ViewDeleteFrame(f.fadeBuffer);
+      f.fadeBuffer = nullptr;
+    }
+  }
 
   const StepsOutcome outcome = RunSteps(view, f, EffectStepFor(effect));
 
@@ -219,5 +227,6 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
   }
   ReleaseDC(f.window, f.windowDc);
   ViewDeleteFrame(f.fadeBuffer);
+  ViewDeleteFrame(f.fadeOld);
   return outcome.result;
 }

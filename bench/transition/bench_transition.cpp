@@ -69,7 +69,9 @@ struct Stage {
     f.unionRight = kWidth;
     f.unionBottom = kHeight;
     if (fade) {
+      // As the engine does: the old picture loaded once, mixed from at every step.
       f.fadeBuffer = WorkSurfaceCreate(kWidth, kHeight, 0);
+      f.fadeOld = old;
     } else {
       f.sourceDc = CreateCompatibleDC(f.windowDc);
       previous = SelectObject(f.sourceDc, next->handle);
@@ -104,10 +106,6 @@ void BM_Step(benchmark::State& state, EffectStep step, bool fade) {
   Stage stage(fade);
   int p = 0;
   for (auto _ : state) {
-    if (fade) {
-      WorkSurfaceFill(stage.f.fadeBuffer, stage.f.backgroundColour);
-      WorkSurfaceDraw(stage.f.fadeBuffer, stage.f.windowDc, stage.old);
-    }
     step(&stage.f, p);
     GdiFlush();
     stage.f.previousProgress = p;
