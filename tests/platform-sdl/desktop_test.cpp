@@ -13,6 +13,10 @@
 #include <cstring>
 #include <thread>
 
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
 #include "internal/user_bridge.h"
 #include "pattern.h"
 #include "screen/sdl/sdl_screen.h"
@@ -292,11 +296,17 @@ TEST_F(DesktopTest, MessageBoxShowsABoxAndReturnsWhenDismissed) {
       "for i in $(seq 200); do id=$(find); [ -n \"$id\" ] && break; sleep 0.05; done; "
       "[ -n \"$id\" ] || exit 1; sleep 0.2; xdotool windowfocus --sync $id key Return; "
       "for i in $(seq 20); do [ -n \"$(find)\" ] || exit 0; sleep 0.05; done; xdotool windowkill $id; exit 0";
-  int userStatus = -1;
-  std::thread user([&] { userStatus = std::system(("(" + script + ") >/dev/null 2>&1").c_str()); });
+  // The user is started before the box and then only waits: SDL shows the
+  // box from a forked process, and a fork while another thread of this one
+  // allocates can leave the child stuck on the sanitizer allocator's lock.
+  const std::string command = "(" + script + ") >/dev/null 2>&1";
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
+  pid_t user = -1;
+  ASSERT_EQ(posix_spawn(&user, "/bin/sh", nullptr, nullptr, argv, environ), 0);
   EXPECT_EQ(MessageBoxA(nullptr, "Caf\xe9 is open", "Vorlix box test", MB_OK), IDOK);
-  user.join();
-  EXPECT_EQ(userStatus, 0) << "no box appeared";
+  int userStatus = -1;
+  waitpid(user, &userStatus, 0);
+  EXPECT_TRUE(WIFEXITED(userStatus) && WEXITSTATUS(userStatus) == 0) << "no box appeared";
 }
 
 // A HiDPI desktop says its scale through Xft.dpi: text comes out that much
