@@ -12,6 +12,7 @@
 
 #include "internal/user_bridge.h"
 #include "pattern.h"
+#include "desktop_screen.h"
 #include "private_desktop.h"
 #include "screen/sdl/sdl_screen.h"
 #include "screen/virtual/virtual_screen.h"
@@ -21,35 +22,6 @@
 namespace vorlix {
 namespace {
 
-// Pumps until `done` holds or `seconds` pass.
-template <typename F>
-bool PumpUntil(F done, int seconds = 5) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
-  while (std::chrono::steady_clock::now() < end) {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessageA(&msg);
-    }
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-// Lets the desktop screen go before the private X server is ended, as Xlib
-// ends a process whose server vanishes.
-struct DesktopScreen {
-  DesktopScreen() {
-    ResetWindowManager();
-    InstallScreen(CreateSdlScreen(""));
-  }
-  ~DesktopScreen() {
-    ResetWindowManager();
-    UseVirtualScreen(640, 480, 32);
-  }
-};
-
 TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedraws) {
   if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
   test::PrivateDesktop desktop;
@@ -57,12 +29,12 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   test::XProbe probe(desktop.display());
   ASSERT_TRUE(probe.ok());
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  DesktopScreen screen;
+  test::DesktopScreen screen;
 
   HWND window = demo::CreateDemoWindow(false, 100, 80, 400, 300, 0);
   ASSERT_NE(window, nullptr);
   RECT outer{}, client{};
-  ASSERT_TRUE(PumpUntil([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     GetWindowRect(window, &outer);
     return outer.bottom - outer.top > 300;
   }, 15)) << "the window manager's frame never arrived (on a loaded machine openbox may map late)";
@@ -79,7 +51,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
 
   // The first bar is white at the client's corner, the panel dark blue at
   // the opposite one, and just above the client is the frame, not ours.
-  EXPECT_TRUE(PumpUntil([&] { return probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }));
+  EXPECT_TRUE(test::PumpUntil([&] { return probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }));
   EXPECT_EQ(probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2), 0x000080u);
   EXPECT_NE(probe.pixel(origin.x + 1, origin.y - 2), 0xFFFFFFu);
 
@@ -87,7 +59,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   // the desktop gives it and is drawn at that size, panel at the bottom.
   const std::string titleBar = std::to_string(outer.left + 60) + " " + std::to_string(outer.top + top / 2);
   ASSERT_TRUE(test::XdoTool("mousemove " + titleBar + " click --repeat 2 --delay 60 1", desktop.display()));
-  ASSERT_TRUE(PumpUntil([&] {
+  ASSERT_TRUE(test::PumpUntil([&] {
     GetClientRect(window, &client);
     return client.right > 700;
   })) << "the maximised size never arrived";
@@ -96,7 +68,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   EXPECT_LE(outer.bottom - outer.top, probe.height());
   origin = POINT{0, 0};
   ClientToScreen(window, &origin);
-  EXPECT_TRUE(PumpUntil([&] {
+  EXPECT_TRUE(test::PumpUntil([&] {
     return probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2) == 0x000080u &&
            probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFFu;
   })) << "the maximised window is not drawn at its new size";

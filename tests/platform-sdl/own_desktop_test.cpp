@@ -12,6 +12,7 @@
 
 #include "internal/user_bridge.h"
 #include "pattern.h"
+#include "desktop_screen.h"
 #include "private_desktop.h"
 #include "screen/sdl/sdl_screen.h"
 #include "screen/virtual/virtual_screen.h"
@@ -20,36 +21,6 @@
 
 namespace vorlix {
 namespace {
-
-void Pump() {
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-}
-
-template <typename F>
-bool PumpUntil(F done) {
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-  while (std::chrono::steady_clock::now() < end) {
-    Pump();
-    if (done()) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  return done();
-}
-
-struct DesktopScreen {
-  DesktopScreen() {
-    ResetWindowManager();
-    InstallScreen(CreateSdlScreen(""));
-  }
-  ~DesktopScreen() {
-    ResetWindowManager();
-    UseVirtualScreen(640, 480, 32);
-  }
-};
 
 // The program must not wait for a map that does not come: creating and
 // showing the window returns, messages and timers go on, and the window is
@@ -63,7 +34,7 @@ TEST(DesktopWithHoldingManager, ShowingDoesNotWaitForTheMapAndDrawsOnceMapped) {
   ASSERT_TRUE(manager.ok());
   test::XProbe probe(desktop.display());
   setenv("SDL_VIDEODRIVER", "x11", 1);
-  DesktopScreen screen;
+  test::DesktopScreen screen;
 
   alarm(30);
   const auto start = std::chrono::steady_clock::now();
@@ -85,7 +56,7 @@ TEST(DesktopWithHoldingManager, ShowingDoesNotWaitForTheMapAndDrawsOnceMapped) {
   EXPECT_EQ(probe.pixel(1, 1), 0x000000u) << "nothing on screen while it is held";
 
   manager.mapAll();
-  EXPECT_TRUE(PumpUntil([&] {
+  EXPECT_TRUE(test::PumpUntil([&] {
     manager.holding();
     return probe.pixel(1, 1) == 0xFFFFFFu;
   })) << "not drawn once mapped";
@@ -118,11 +89,11 @@ TEST(DesktopWithTwoScreens, WindowsGoToTheFirstXScreenAndOtherChoicesAreSaid) {
     else unsetenv("VORLIX_DISPLAY");
     testing::internal::CaptureStderr();
     {
-      DesktopScreen screen;
+      test::DesktopScreen screen;
       EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 640);
       ASSERT_NE(demo::CreateDemoWindow(true, 0, 0, 0, 0, 0), nullptr);
       test::XProbe first(desktop.display() + ".0");
-      EXPECT_TRUE(PumpUntil([&] { return first.pixel(1, 1) == 0xFFFFFFu; }));
+      EXPECT_TRUE(test::PumpUntil([&] { return first.pixel(1, 1) == 0xFFFFFFu; }));
     }
     std::string said = testing::internal::GetCapturedStderr();
     if (*c.said) EXPECT_NE(said.find(c.said), std::string::npos) << said;
