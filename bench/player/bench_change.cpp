@@ -6,7 +6,6 @@
 // the system once buffers are warm: page faults and kernel time per change,
 // the preparation of the next picture included.
 #include <benchmark/benchmark.h>
-#include <jpeglib.h>
 #include <sys/resource.h>
 
 #include <atomic>
@@ -26,6 +25,7 @@
 #include "slide_goto.h"
 #include "slide_prefetch.h"
 #include "slide_window.h"
+#include "tests/support/jpeg_fixture.h"
 
 namespace {
 
@@ -33,36 +33,16 @@ using Clock = std::chrono::steady_clock;
 
 // A photograph-like JPEG: gradients with rings, shifted by `variant`.
 std::vector<unsigned char> Photo(int width, int height, int variant) {
-  jpeg_compress_struct cinfo;
-  jpeg_error_mgr jerr;
-  cinfo.err = jpeg_std_error(&jerr);
-  jpeg_create_compress(&cinfo);
-  unsigned char* out = nullptr;
-  unsigned long size = 0;
-  jpeg_mem_dest(&cinfo, &out, &size);
-  cinfo.image_width = JDIMENSION(width);
-  cinfo.image_height = JDIMENSION(height);
-  cinfo.input_components = 3;
-  cinfo.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&cinfo);
-  jpeg_set_quality(&cinfo, 90, TRUE);
-  jpeg_start_compress(&cinfo, TRUE);
-  std::vector<unsigned char> row(size_t(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
+  std::vector<uint8_t> pixels(size_t(width) * size_t(height) * 3);
+  uint8_t* p = pixels.data();
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x, p += 3) {
       const double d = std::hypot(x - width / 2.0, y - height / 2.0);
-      row[3 * size_t(x)] = static_cast<unsigned char>(255 * x / width);
-      row[3 * size_t(x) + 1] = static_cast<unsigned char>(127 + 120 * std::cos(d / (17.0 + 6 * variant)));
-      row[3 * size_t(x) + 2] = static_cast<unsigned char>(255 * y / height);
+      p[0] = static_cast<uint8_t>(255 * x / width);
+      p[1] = static_cast<uint8_t>(127 + 120 * std::cos(d / (17.0 + 6 * variant)));
+      p[2] = static_cast<uint8_t>(255 * y / height);
     }
-    JSAMPROW rows[1] = {row.data()};
-    jpeg_write_scanlines(&cinfo, rows, 1);
-  }
-  jpeg_finish_compress(&cinfo);
-  jpeg_destroy_compress(&cinfo);
-  std::vector<unsigned char> bytes(out, out + size);
-  std::free(out);
-  return bytes;
+  return EncodeJpeg(pixels.data(), width, height, 3);
 }
 
 const std::vector<std::vector<unsigned char>>& Pictures(int width) {
