@@ -73,24 +73,32 @@ struct Work {
   MemoryBudget budget{HalfTheMemory()};
 };
 
-// Decodes the stream to be packed with the player's loader.
-void Check(Work* work, const uint8_t* jpeg, size_t size, PreparedPicture* picture) {
-  uint64_t need = std::min<uint64_t>(picture->decodeBytes + (1 << 20), JPEG_MAX_DECODE_BYTES);
-  FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg), size, "rb");
-  if (stream == nullptr) {
-    picture->reason = "out of memory";
-    return;
-  }
+// Decodes a stream with the player's loader, within the memory budget the
+// workers share; notes the picture's size and the decoder's warnings.
+uint16_t Decode(Work* work, FILE* stream, PreparedPicture* picture, long* warnings) {
+  const uint64_t need = std::min<uint64_t>(picture->decodeBytes + (1 << 20), JPEG_MAX_DECODE_BYTES);
   work->budget.Acquire(need);
   Bitmap bitmap{};
-  long warnings = 0;
-  uint16_t result = JpegLoadCounted(stream, &bitmap, work->settings.bottomUp ? 1 : 0, JPEG_MAX_DECODE_BYTES, &warnings);
+  const uint16_t result =
+      JpegLoadCounted(stream, &bitmap, work->settings.bottomUp ? 1 : 0, JPEG_MAX_DECODE_BYTES, warnings);
   if (result == IMG_OK) {
     picture->width = bitmap.width;
     picture->height = bitmap.height;
   }
   BitmapFree(&bitmap);
   work->budget.Release(need);
+  return result;
+}
+
+// Decodes the stream to be packed with the player's loader.
+void Check(Work* work, const uint8_t* jpeg, size_t size, PreparedPicture* picture) {
+  FILE* stream = fmemopen(const_cast<uint8_t*>(jpeg), size, "rb");
+  if (stream == nullptr) {
+    picture->reason = "out of memory";
+    return;
+  }
+  long warnings = 0;
+  const uint16_t result = Decode(work, stream, picture, &warnings);
   fclose(stream);
   switch (result) {
     case IMG_OK: break;
@@ -193,18 +201,9 @@ void CheckFile(Work* work, FILE* file, const std::vector<uint8_t>& head, Prepare
     picture->ok = true;
     return;
   }
-  uint64_t need = std::min<uint64_t>(picture->decodeBytes + (1 << 20), JPEG_MAX_DECODE_BYTES);
   rewind(file);
-  work->budget.Acquire(need);
-  Bitmap bitmap{};
   long warnings = 0;
-  uint16_t result = JpegLoadCounted(file, &bitmap, work->settings.bottomUp ? 1 : 0, JPEG_MAX_DECODE_BYTES, &warnings);
-  if (result == IMG_OK) {
-    picture->width = bitmap.width;
-    picture->height = bitmap.height;
-  }
-  BitmapFree(&bitmap);
-  work->budget.Release(need);
+  const uint16_t result = Decode(work, file, picture, &warnings);
   if (result == IMG_OK && warnings == 0) {
     picture->ok = true;
     return;
