@@ -1,10 +1,8 @@
 // Family 1, the cross-fade. Each step mixes afresh from the old and the new
 // picture, so the result depends on the progress alone: at 100 the weight of
 // the new picture is 256 and the buffer holds it exactly. The engine loads
-// the old picture once into a surface of its own and the step mixes it with
-// the new one into the fade buffer; a caller without that copy reloads the
-// fade buffer with the old picture before every step, and it is mixed in
-// place.
+// the old picture once into a surface of its own and every step mixes it
+// with the new one into the fade buffer.
 #include <cstdint>
 
 #include "transition/effects.h"
@@ -50,8 +48,8 @@ void MixRows(const DisplayBitmap* next, const DisplayBitmap* old, DisplayBitmap*
 void FadeStep(TransitionFrame* frame, int progress) {
   DisplayBitmap* next = frame->composed;
   DisplayBitmap* buffer = frame->fadeBuffer;
-  const DisplayBitmap* old = frame->fadeOld ? frame->fadeOld : buffer;
-  if (!next || !buffer || !next->bits || !buffer->bits || !old->bits) return;
+  const DisplayBitmap* old = frame->fadeOld;
+  if (!next || !buffer || !old || !next->bits || !buffer->bits || !old->bits) return;
   MixRows(next, old, buffer, progress * 256 / 100);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;

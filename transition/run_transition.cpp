@@ -203,12 +203,7 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
   if (bit == EFFECT_FADE) {
     f.fadeBuffer = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
     f.fadeOld = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
-    if (f.fadeOld) {
-      LoadFadeOld(view, f);
-    } else {  // without both the steps draw nothing, as without either
-      ViewDeleteFrame(f.fadeBuffer);
-      f.fadeBuffer = nullptr;
-    }
+    if (f.fadeOld) LoadFadeOld(view, f);  // without it the steps draw nothing
   }
 
   const StepsOutcome outcome = RunSteps(view, f, EffectStepFor(effect));

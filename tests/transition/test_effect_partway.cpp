@@ -390,47 +390,38 @@ TEST_P(EffectPartWay, EveryStepShowsWhatTheRuleStates) {
 INSTANTIATE_TEST_SUITE_P(All, EffectPartWay, ::testing::ValuesIn(kEffects),
                          [](const ::testing::TestParamInfo<Effect>& info) { return std::string(info.param.name); });
 
-// The fade mixes every byte afresh from the old picture: new x a + old x
-// (256 - a), a = p x 256 / 100, shifted down by 8; outside the frame the old
-// picture stays. The engine keeps the old picture in a surface of its own,
-// loaded once; without one the buffer is reloaded before each step and mixed
-// in place.
+// The fade mixes every byte afresh from the old picture, which stays as it
+// was loaded: new x a + old x (256 - a), a = p x 256 / 100, shifted down by
+// 8; outside the frame the old picture stays.
 TEST_F(EffectsPartWay, TheFadeMixesEachPixelWithTheOldOneAtItsPlace) {
   const Geometry& g = kGeometries[1];
-  for (const bool fromCopy : {true, false}) {
-    SCOPED_TRACE(fromCopy ? "old picture in a surface of its own" : "reloaded and mixed in place");
-    DisplayBitmap* source = MakeFrame(g);
-    DisplayBitmap* buffer = WorkSurfaceCreate(g.w, g.h, kBlack);
-    DisplayBitmap* old = WorkSurfaceCreate(g.w, g.h, kBlack);
-    auto loadOld = [&](DisplayBitmap* into) {
-      for (int y = 0; y < g.h; ++y)
-        for (int x = 0; x < g.w; ++x) PutPixel(into, x, y, OldAt(g.x + x, g.y + y));
-    };
-    loadOld(old);
-    DrawOld();
-    TransitionFrame f = FrameFor(g, source, nullptr);
-    f.fadeBuffer = buffer;
-    f.fadeOld = fromCopy ? old : nullptr;
-    for (int p : kProgress) {
-      if (!fromCopy) loadOld(buffer);
-      FadeStep(&f, p);
-      f.previousProgress = p;
-      const int a = p * 256 / 100;
-      auto mix = [a](int n, int o) { return (n * a + o * (256 - a)) >> 8; };
-      EXPECT_EQ(Mismatches([&](int cx, int cy) {
-                  const COLORREF was = OldAt(cx, cy);
-                  if (!In(cx, g.x, g.x + g.w) || !In(cy, g.y, g.y + g.h)) return was;
-                  const COLORREF n = NewAt(cx - g.x, cy - g.y);
-                  return RGB(mix(GetRValue(n), GetRValue(was)), mix(GetGValue(n), GetGValue(was)),
-                             mix(GetBValue(n), GetBValue(was)));
-                }),
-                "")
-          << "p = " << p;
-    }
-    ViewDeleteFrame(old);
-    ViewDeleteFrame(buffer);
-    ViewDeleteFrame(source);
+  DisplayBitmap* source = MakeFrame(g);
+  DisplayBitmap* buffer = WorkSurfaceCreate(g.w, g.h, kBlack);
+  DisplayBitmap* old = WorkSurfaceCreate(g.w, g.h, kBlack);
+  for (int y = 0; y < g.h; ++y)
+    for (int x = 0; x < g.w; ++x) PutPixel(old, x, y, OldAt(g.x + x, g.y + y));
+  DrawOld();
+  TransitionFrame f = FrameFor(g, source, nullptr);
+  f.fadeBuffer = buffer;
+  f.fadeOld = old;
+  for (int p : kProgress) {
+    FadeStep(&f, p);
+    f.previousProgress = p;
+    const int a = p * 256 / 100;
+    auto mix = [a](int n, int o) { return (n * a + o * (256 - a)) >> 8; };
+    EXPECT_EQ(Mismatches([&](int cx, int cy) {
+                const COLORREF was = OldAt(cx, cy);
+                if (!In(cx, g.x, g.x + g.w) || !In(cy, g.y, g.y + g.h)) return was;
+                const COLORREF n = NewAt(cx - g.x, cy - g.y);
+                return RGB(mix(GetRValue(n), GetRValue(was)), mix(GetGValue(n), GetGValue(was)),
+                           mix(GetBValue(n), GetBValue(was)));
+              }),
+              "")
+        << "p = " << p;
   }
+  ViewDeleteFrame(old);
+  ViewDeleteFrame(buffer);
+  ViewDeleteFrame(source);
 }
 
 }  // namespace
