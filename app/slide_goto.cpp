@@ -62,7 +62,7 @@ int32_t NextEntry(SlideShow* show, int32_t kind) {
   if (i < 0 || i >= show->entryCount) {
     if (!(show->flags & SHOW_LOOP) || show->entryCount <= 0) return -1;
     i = i < 0 ? show->entryCount - 1 : 0;
-    SlideShuffle(show);
+    SlideShuffle(show, throughOrder ? i : 0);
   }
   if (throughOrder) {
     show->orderPos = i;

@@ -4,9 +4,11 @@
 // first entry's draw is moved one on if it equals the entry on screen (the
 // comparison is between a position and an entry index, as it always was:
 // shows depend on the orders it yields). That alone can still put the entry
-// on screen first, which would show it twice in a row; a rebuilt order that
-// starts with it swaps its first two places instead. The draws, and so every
-// first order and the generator's sequence, stay as they were.
+// where it is shown next, which would show it twice in a row: going forward
+// past the end the next place is the first, going back past the start it is
+// the last. A rebuilt order that holds the entry on screen in that place
+// swaps it with its neighbour instead. The draws, and so every first order
+// and the generator's sequence, stay as they were.
 #include "slide_shuffle.h"
 
 #include <cstdlib>
@@ -26,7 +28,7 @@ int32_t FreePosition(const int32_t* order, int32_t count, int32_t start) {
 
 }  // namespace
 
-void SlideShuffle(SlideShow* show) {
+void SlideShuffle(SlideShow* show, int32_t shownNext) {
   const int32_t count = show->entryCount;
   int32_t onScreen = -1;
   if ((show->flags & SHOW_SHUFFLE) && count > 0) {
@@ -42,9 +44,10 @@ void SlideShuffle(SlideShow* show) {
     if (e == 0 && j == onScreen) j = (j + 1) % count;
     show->order[FreePosition(show->order, count, j)] = e;
   }
-  if (onScreen >= 0 && count >= 2 && show->order[0] == onScreen) {
-    show->order[0] = show->order[1];
-    show->order[1] = onScreen;
+  if (onScreen >= 0 && count >= 2 && shownNext >= 0 && shownNext < count && show->order[shownNext] == onScreen) {
+    const int32_t neighbour = shownNext == 0 ? 1 : shownNext - 1;
+    show->order[shownNext] = show->order[neighbour];
+    show->order[neighbour] = onScreen;
   }
   show->orderPos = 0;
 }

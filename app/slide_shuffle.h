@@ -4,5 +4,7 @@
 #include "slide_show.h"
 
 // Builds (or, at a wrap, rebuilds in place) `show->order` when the show
-// shuffles, and sets `orderPos` to 0; does nothing otherwise.
-void SlideShuffle(SlideShow* show);
+// shuffles, and sets `orderPos` to 0; does nothing otherwise. `shownNext`
+// is the position a rebuild is entered at (0 going forward, the last going
+// back): the entry on screen never lands there.
+void SlideShuffle(SlideShow* show, int32_t shownNext = 0);

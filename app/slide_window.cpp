@@ -135,7 +135,9 @@ HWND SlideCreate(SlideShow* show) {
   if (show->flags & SHOW_AUTO_ADVANCE) show->timerId = 1;
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
-  if (show->flags & SHOW_AUTO_ADVANCE) {
+  // A shuffled show starts at the first place of its order, with or without
+  // the timer, so that its first step forward never shows that picture again.
+  if ((show->flags & SHOW_AUTO_ADVANCE) || show->order) {
     show->orderPos = -1;
     SlideGoTo(window, GOTO_NEXT);
   } else {

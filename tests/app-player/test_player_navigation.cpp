@@ -82,16 +82,44 @@ TEST_F(PlayerNavigation, AShuffledLoopingShowRunsInTheGeneratorsOrders) {
                                                     "6000 e2", "7000 e3", "8000 e1", "9000 e0"}));
 }
 
-// Without auto-advance the first picture is entry 0 and the order starts at
-// position 0, so the first step forward shows position 1 (entry 0 again).
-// Stored-order keys leave the position in the order alone.
+// With or without auto-advance a shuffled show starts at position 0 of its
+// order (entry 3 of 3, 0, 1, 4, 2), so its first step forward shows another
+// picture. Stored-order keys leave the position in the order alone.
 TEST_F(PlayerNavigation, StoredOrderKeysLeaveTheShuffledPositionAlone) {
   ShowSpec spec;
   spec.flags |= SHOW_SHUFFLE;
   spec.pictures = NumberedPictures(5);
   const ShowRun run =
       Play(Make(spec), Steps({"key Right", "key End", "key PageUp", "key Right", "key Home", "key Left"}));
-  EXPECT_EQ(Names(run), (std::vector<std::string>{"e0", "e0", "e4", "e3", "e1", "e0", "e0"}));
+  EXPECT_EQ(Names(run), (std::vector<std::string>{"e3", "e0", "e4", "e3", "e1", "e0", "e0"}));
+}
+
+// A wrap rebuilds the order; the place entered next never holds the picture
+// on screen. Four entries: the first order is 3, 0, 2, 1. Going back from
+// entry 3 at position 0, the rebuild draws 1, 0, 2, 3, whose last place (the
+// one going back enters) is entry 3 again: it swaps with its neighbour.
+// Going forward past the end is entered at position 0 as before.
+TEST_F(PlayerNavigation, AWrapInAShuffledShowNeverShowsThePictureOnScreenAgain) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    std::vector<std::string> commands;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"back past the start, by keys", 0, {"key Left", "key Left"}, {"e3", "e2", "e3"}},
+      {"back past the start of an auto-advancing show", SHOW_AUTO_ADVANCE, {"key Left"}, {"e3", "e2"}},
+      {"forward past the end", 0, {"key Right", "key Right", "key Right", "key Right"},
+       {"e3", "e0", "e2", "e1", "e3"}},
+      {"the first step forward without auto-advance", 0, {"key Right"}, {"e3", "e0"}},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= SHOW_SHUFFLE | SHOW_LOOP | c.flags;
+    spec.delay = 60.0f;
+    spec.pictures = NumberedPictures(4);
+    const ShowRun run = Play(Make(spec), Steps(c.commands));
+    EXPECT_EQ(Names(run), c.names) << c.what;
+  }
 }
 
 TEST_F(PlayerNavigation, APictureThatCannotBeDecodedIsSkippedForward) {

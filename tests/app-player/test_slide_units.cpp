@@ -120,6 +120,33 @@ TEST(SlideShuffle, TheFirstDrawOfARebuildMovesOnPastTheEntryOnScreen) {
   free(show.order);
 }
 
+// Going back past the start enters a rebuilt order at its last place. Four
+// entries: 3, 0, 2, 1 first; with entry 3 on screen the draws give 1, 0, 2,
+// 3, whose last place swaps with the one before it. The draws are the same
+// whichever place is entered, so the generator's sequence is unchanged.
+TEST(SlideShuffle, ARebuildEnteredAtTheLastPlaceKeepsTheEntryOnScreenOutOfIt) {
+  SlideSeedRand(1);
+  SlideShow show{};
+  show.flags = SHOW_SHUFFLE;
+  show.entryCount = 4;
+  SlideShuffle(&show);
+  ASSERT_EQ(Order(show), (std::vector<int32_t>{3, 0, 2, 1}));
+  show.current = 3;
+  SlideShuffle(&show, 3);
+  EXPECT_EQ(Order(show), (std::vector<int32_t>{1, 0, 3, 2}));
+  EXPECT_EQ(show.orderPos, 0);
+  SlideShow again{};
+  again.flags = SHOW_SHUFFLE;
+  again.entryCount = 4;
+  SlideSeedRand(1);
+  SlideShuffle(&again);
+  again.current = 3;
+  SlideShuffle(&again, 0);
+  EXPECT_EQ(Order(again), (std::vector<int32_t>{1, 0, 2, 3})) << "entered at the first place nothing moves";
+  free(show.order);
+  free(again.order);
+}
+
 TEST(SlideShuffle, MakesNoOrderWithoutShufflingOrWithoutEntries) {
   struct Case {
     const char* what;
