@@ -1,6 +1,6 @@
-// What the user and the clock ask of the show: keys, the 'i' character, the
-// wheel, timer ticks, posted go-to requests and the view's click notices.
-// Each only chooses a request kind for SlideGoTo, or ends the show.
+// What the user and the clock ask of the show: keys, the 'i' and 'q'
+// characters, the wheel, timer ticks, posted go-to requests and the view's
+// click notices. Each only chooses a request kind for SlideGoTo, or ends the show.
 #include "slide_change.h"
 #include "slide_end.h"
 #include "slide_goto.h"
@@ -31,6 +31,25 @@ void PauseOrNext(HWND window, SlideShow* show) {
   } else {
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, SLIDE_RESUME_MS, nullptr);
   }
+}
+
+// 'i' toggles the caption. The next picture change applies the rule that
+// shows captions only in full-screen shows.
+void ToggleCaption(SlideShow* show) {
+  if (show->flags & SHOW_CAPTION) {
+    show->flags &= ~SHOW_CAPTION;
+    CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
+  } else {
+    CBmpSetCaption(show->view, show->captionText, show->font, &show->captionStyle);
+    show->flags |= SHOW_CAPTION;
+  }
+}
+
+// 'q' is how people who use other viewers quit; it ends the show as Escape
+// does, and Escape during a change also cuts its transition short.
+void EndByKey(HWND window, SlideShow* show) {
+  CBmpEndTransition(show->view);
+  SlideEnd(window);
 }
 
 }  // namespace
@@ -73,17 +92,19 @@ LRESULT SlideOnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
   return 0;
 }
 
-// 'i' toggles the caption. The next picture change applies the rule that
-// shows captions only in full-screen shows.
 LRESULT SlideOnChar(HWND window, UINT, WPARAM wParam, LPARAM) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show || wParam != 'i') return 0;
-  if (show->flags & SHOW_CAPTION) {
-    show->flags &= ~SHOW_CAPTION;
-    CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
-  } else {
-    CBmpSetCaption(show->view, show->captionText, show->font, &show->captionStyle);
-    show->flags |= SHOW_CAPTION;
+  if (!show) return 0;
+  switch (wParam) {
+    case 'i':
+      ToggleCaption(show);
+      break;
+    case 'q':
+    case 'Q':
+      EndByKey(window, show);
+      break;
+    default:
+      break;
   }
   return 0;
 }

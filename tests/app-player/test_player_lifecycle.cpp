@@ -20,6 +20,8 @@ TEST_F(PlayerLifecycle, EveryWayToEndExitsWithOneAndRestoresTheScreen) {
     const char* script;
   } cases[] = {
       {"Escape", 0, "3000 key Escape\n"},
+      {"q, as in other viewers", 0, "3000 key Q\n"},
+      {"Q typed with Shift", 0, "3000 keydown Shift\n3000 key Q\n"},
       {"a left double click", 0, "3000 dblclick left 500 400\n"},
       {"a middle click", 0, "3000 click middle 500 400\n"},
       {"Alt+F4", 0, "3000 alt+key F4\n"},

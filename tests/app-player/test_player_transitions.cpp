@@ -1,5 +1,5 @@
 // Picture changes through the transition engine, which pumps messages while
-// it animates: Escape or a double click cuts the change short and ends the
+// it animates: Escape, q or a double click cuts the change short and ends the
 // show; a key cuts the change short and its own change follows; an end
 // asked for in the middle (by a request past the last picture, or by
 // closing the window) waits until the change has returned, so nothing is
@@ -30,10 +30,10 @@ class PlayerTransitions : public ::testing::Test, public ShowFixture {
   static uint64_t Time(const std::string& title) { return std::stoull(title.substr(0, title.find(' '))); }
 };
 
-TEST_F(PlayerTransitions, EscapeOrADoubleClickDuringAChangeEndsTheShow) {
+TEST_F(PlayerTransitions, EscapeQOrADoubleClickDuringAChangeEndsTheShow) {
   const std::string show = FadingShow(3);
   if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
-  for (const char* command : {"key Escape", "dblclick left 500 400"}) {
+  for (const char* command : {"key Escape", "key Q", "dblclick left 500 400"}) {
     const ShowRun run = Play(show, std::string("100 key Right\n300 ") + command + "\n");
     EXPECT_EQ(run.exitCode, 1) << command;
     ASSERT_FALSE(run.trace.empty()) << command;
