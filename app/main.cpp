@@ -8,6 +8,7 @@
 #include "display/cube_palette.h"
 #include "payload_own.h"
 #include "payload_reader.h"
+#include "process_start.h"
 #include "slide_show.h"
 #include "slide_window.h"
 #include "windows.h"
@@ -39,6 +40,11 @@ int RunMessageLoop() {
 }  // namespace
 
 int main() {
+  // Before any file or connection takes a closed standard descriptor's
+  // number; and the trace line below must not end a show whose output
+  // nobody reads.
+  ProcessOpenStandardStreams();
+  ProcessIgnoreBrokenPipe();
   if (!DitherInit(6, 6, 6)) return EXIT_SHOW;
   slideInstance = GetModuleHandleA(nullptr);
   SlideShow* show = ReadShow();

@@ -135,13 +135,14 @@ ShowRun ShowFixture::Play(const std::string& show, const std::string& script, co
 }
 
 ShowRun ShowFixture::PlayWith(const std::string& show, const std::string& script, const std::string& prefix,
-                              const std::string& tempFolder, const std::string& screen) {
+                              const std::string& tempFolder, const std::string& screen,
+                              const std::string& redirections) {
   ++runs_;
   const std::string scriptPath = dir_ / Numbered("script", runs_), tracePath = dir_ / Numbered("trace", runs_);
   WriteBytes(scriptPath, Bytes(script.begin(), script.end()));
-  const RunResult result = RunCommand(prefix + "VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" +
+  const RunResult result = RunCommand(prefix + "{ VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" +
                                       Quote(scriptPath) + " VORLIX_TRACE=" + Quote(tracePath) +
-                                      " TMPDIR=" + Quote(tempFolder) + " " + Quote(show));
+                                      " TMPDIR=" + Quote(tempFolder) + " " + Quote(show) + " " + redirections + "; }");
   ShowRun run;
   run.exitCode = result.exitCode;
   run.out = result.out;

@@ -77,9 +77,12 @@ class ShowFixture {
   ShowRun Play(const std::string& show, const std::string& script,
                const std::string& screen = "virtual:1024x768x32");
   // The same with shell commands run first in the player's shell (`prefix`,
-  // e.g. "umask 077; ") and `tempFolder` as its temporary folder.
+  // e.g. "umask 077; ") and `tempFolder` as its temporary folder;
+  // `redirections` (e.g. ">&5") apply to the player alone and take the place
+  // of the captured streams they name.
   ShowRun PlayWith(const std::string& show, const std::string& script, const std::string& prefix,
-                   const std::string& tempFolder, const std::string& screen = "virtual:1024x768x32");
+                   const std::string& tempFolder, const std::string& screen = "virtual:1024x768x32",
+                   const std::string& redirections = "");
 
   // Plays as Play does and stores the player's peak resident memory, in
   // kilobytes, in `*peakKilobytes`. Under AddressSanitizer freed memory is

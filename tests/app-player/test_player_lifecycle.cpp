@@ -5,6 +5,7 @@
 // without disturbing the show, even when it cannot be played.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <filesystem>
 
 #include "show_fixture.h"
@@ -124,6 +125,30 @@ TEST_F(PlayerLifecycle, AShowAtALongPathPlays) {
     EXPECT_EQ(run.out, "before\n") << length;
     EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"})) << length;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Standard output a pipe whose reader has gone (a launcher that closed its
+// end, a `| head` that finished): writing the debug line fails, and the show
+// plays on as if it had been written. The pipe's only reader is closed
+// before the player starts, so the write always finds it gone; the player
+// starts with the broken-pipe signal at its default, as from a terminal.
+TEST_F(PlayerLifecycle, AShowWhoseOutputNobodyReadsStillPlays) {
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(2);
+  const std::string pipe = Path("pipe");
+  const std::string unread = "mkfifo " + Quote(pipe) + " && exec 4<>" + Quote(pipe) + " 5>" + Quote(pipe) +
+                             " && exec 4<&- && ";
+  const auto saved = signal(SIGPIPE, SIG_DFL);
+  const ShowRun run = PlayWith(Make(spec), "100 key Right\n200 key Escape\n", unread, temp().path(),
+                               "virtual:1024x768x32", ">&5");
+  signal(SIGPIPE, saved);
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"}));
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "effect_help.h"
 #include "pack_options.h"
 #include "pack_show.h"
+#include "process_start.h"
 #include "show_info.h"
 
 #ifndef VORLIX_VERSION
@@ -12,6 +13,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  ProcessOpenStandardStreams();
   PackOptions options;
   std::string error;
   if (!ParsePackOptions(argc, argv, &options, &error)) {

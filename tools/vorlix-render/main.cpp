@@ -16,6 +16,7 @@
 #include "frame_clock.h"
 #include "music_decoder.h"
 #include "output_file.h"
+#include "process_start.h"
 #include "render_options.h"
 #include "render_progress.h"
 #include "show_input.h"
@@ -173,6 +174,7 @@ int Run(const RenderOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProcessOpenStandardStreams();
   RenderOptions options;
   std::string error;
   if (!ParseRenderOptions(argc, argv, &options, &error)) {

@@ -14,6 +14,8 @@
 // jpeglib.h needs size_t and FILE declared before it.
 #include <jpeglib.h>
 
+#include "process_start.h"
+
 namespace {
 
 using PixelFunction = void (*)(int x, int y, int width, int height, unsigned char* rgb);
@@ -85,6 +87,7 @@ const char USAGE[] =
     "Writes four synthetic JPEG pictures (800x600 unless given) into DIR, creating it.\n";
 
 int main(int argc, char** argv) {
+  ProcessOpenStandardStreams();
   if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
     std::fputs(USAGE, stdout);
     return 0;

@@ -14,6 +14,7 @@
 
 #include "display/cube_palette.h"
 #include "image/jpeg_load.h"
+#include "process_start.h"
 #include "view/caption.h"
 #include "view/cbmp.h"
 #include "windows.h"
@@ -223,6 +224,7 @@ HWND CreateViewerWindow(Viewer& v) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  ProcessOpenStandardStreams();
   Viewer viewer;
   if (const int usage = ParseArguments(argc, argv, viewer.options)) return usage;
   // Start at the first picture that can be shown; with none, there is nothing to look at.

@@ -58,6 +58,23 @@ TEST_F(PlayerDesktop, AShortShowWithMusicPlaysToItsEnd) {
   EXPECT_LT(seconds, 20.0);
 }
 
+// Launchers that start a program with its standard descriptors closed: the
+// X connection would take descriptor 2, and the sound library's complaint
+// about a missing card (GStreamer loads it for the music) would be written
+// into the connection; the show then waits for ever. It must play to its
+// end as from a terminal.
+TEST_F(PlayerDesktop, AShowStartedWithItsStandardStreamsClosedPlaysToItsEnd) {
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE;
+  spec.delay = 0.5f;
+  spec.pictures = NumberedPictures(3, 320, 240);
+  spec.musicName = "tune.wav";
+  spec.music = ToneWav();
+  const std::string show = Make(spec);
+  const RunResult run = RunCommand("{ " + onX(show, 60) + " <&- >&- 2>&-; }");
+  EXPECT_EQ(run.exitCode, 1) << (run.exitCode == 124 ? "the show never ended" : run.err);
+}
+
 // xdotool windowclose destroys the window behind the program's back: the
 // show ends as when its window is closed, music file left in place, exit 1,
 // and nothing of Xlib's fatal error handler; framed or full screen, on the
