@@ -6,6 +6,7 @@
 // does between changes; a click that cuts a change short does nothing else.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -177,6 +178,87 @@ TEST_F(PlayerChanges, SpaceDuringAChangePausesAndResumesAsBetweenChanges) {
     EXPECT_EQ(Names(run), (std::vector<std::string>{"e0", "e1", "e2"}));
     ASSERT_EQ(run.titles().size(), 3u);
     EXPECT_LE(Time(run.titles()[2]) - Time(run.titles()[1]), 1200u);
+  }
+}
+
+// Several requests within the change from e0 to e1 (2000 to 3000) of a show
+// that advances every 2 s: the show goes on exactly as if each request had
+// come between changes. A resume arms the short resume wait, a go-to finds
+// the timer running or stopped and re-arms it with the show's delay or
+// leaves it stopped, and a pause stops it.
+TEST_F(PlayerChanges, RequestsWithinOneChangeKeepTheTimingOfRequestsBetweenChanges) {
+  ShowSpec spec = FadingSpec(6);
+  spec.flags |= SHOW_AUTO_ADVANCE;
+  spec.delay = 2.0f;
+  const std::string show = Make(spec);
+  struct Case {
+    const char* what;
+    const char* commands;
+    std::vector<std::string> names;  // the first pictures the show reaches
+    bool paused;                     // and then no other
+    uint64_t lowest, highest;        // else the wait from the last but one of them to the last
+  } cases[] = {
+      {"pause, resume, then Right: the delay after the Right", "2200 key Space\n2400 key Space\n2600 key Right\n",
+       {"e0", "e1", "e2", "e3"}, false, 2900, 3300},
+      {"pause, then Right: paused after it", "2200 key Space\n2600 key Right\n", {"e0", "e1", "e2"}, true, 0, 0},
+      {"Right, then pause: the pause holds", "2200 key Right\n2400 key Space\n", {"e0", "e1", "e2"}, true, 0, 0},
+      {"pause, Right, resume: the resume wait", "2200 key Space\n2400 key Right\n2600 key Space\n",
+       {"e0", "e1", "e2", "e3"}, false, 1100, 1250},
+      {"pause, resume, pause, Right: still paused",
+       "2200 key Space\n2300 key Space\n2400 key Space\n2600 key Right\n", {"e0", "e1", "e2"}, true, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ShowRun run = Play(show, std::string(c.commands) + "9000 key Escape\n");
+    const std::vector<std::string> titles = run.titles(), names = Names(run);
+    if (c.paused) {
+      EXPECT_EQ(names, c.names);
+      continue;
+    }
+    ASSERT_GE(names.size(), c.names.size());
+    EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + c.names.size()), c.names);
+    const size_t last = c.names.size() - 1;
+    const uint64_t wait = Time(titles[last]) - Time(titles[last - 1]);
+    EXPECT_GE(wait, c.lowest);
+    EXPECT_LE(wait, c.highest);
+  }
+}
+
+// A wipe cut short by a second key: the change that follows starts from the
+// picture the cut change installed, so the part of the screen its own wipe
+// has not reached yet shows that picture, not the one from before it.
+TEST_F(PlayerChanges, TheChangeAfterACutShortChangeStartsFromThePictureItInstalled) {
+  struct Case {
+    const char* what;
+    uint32_t effect;
+    bool horizontal;  // the wipe moves along x
+  } cases[] = {{"wipe from the left", 0x000008, true}, {"wipe from the top", 0x000020, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ShowSpec spec = FadingSpec(3);
+    spec.effectMask = c.effect;
+    spec.pictures = NumberedPictures(3, 320, 240);
+    const std::string snapshot = Path("after-cut.png");
+    std::remove(snapshot.c_str());
+    // The change to e1 runs from 100; the key at 300 cuts it short and the
+    // change to e2 runs from about 300 to 1300.
+    const ShowRun run = Play(Make(spec), "100 key Right\n300 key Right\n" + SnapshotAt(700, snapshot) +
+                                             "3000 key Escape\n", "virtual:320x240x32");
+    EXPECT_EQ(Names(run), (std::vector<std::string>{"e0", "e1", "e2"}));
+    const Image image = Snapshot(snapshot);
+    ASSERT_EQ(image.width, 320);
+    int reached = 0, notReached = 0, wrong = 0;
+    for (int y = 0; y < image.height; ++y)
+      for (int x = 0; x < image.width; ++x) {
+        const int along = c.horizontal ? x * 240 / 320 : y;  // 0..239 along the wipe
+        const uint32_t pixel = image.at(x, y);
+        if (along < 24) reached += NearColour(pixel, EntryColour(2));
+        else if (along >= 216) notReached += NearColour(pixel, EntryColour(1));
+        if (!NearColour(pixel, EntryColour(1)) && !NearColour(pixel, EntryColour(2))) ++wrong;
+      }
+    EXPECT_EQ(reached, 24 * 320) << "the wipe has uncovered its first tenth with e2";
+    EXPECT_EQ(notReached, 24 * 320) << "the last tenth still shows e1";
+    EXPECT_EQ(wrong, 0) << "pixels of neither e1 nor e2 (e0 is from before the cut change)";
   }
 }
 
