@@ -356,3 +356,42 @@ TEST_F(PlayerWindow, AWindowedShowLooksTheSameWithAndWithoutFrames) {
 }
 
 }  // namespace
+
+namespace {
+
+// The next picture is prepared ahead for the area the view has while the one
+// before it is on screen. In a window fitted to each picture that area
+// changes with the picture, so a frame prepared for it must not be shown:
+// each picture fills a window of its own size, whichever way it arrives.
+TEST_F(PlayerWindow, APictureShownAfterOneOfAnotherSizeFillsItsOwnFittedWindow) {
+  struct Path {
+    const char* what;
+    uint32_t flags;
+  } paths[] = {{"frame mode", SHOW_FRAME_MODE},
+               {"frame mode, enlarging", SHOW_FRAME_MODE | SHOW_FIT_ENLARGE},
+               {"frame mode with transitions", SHOW_FRAME_MODE | SHOW_TRANSITIONS}};
+  const int sizes[][2] = {{200, 150}, {400, 300}, {240, 180}, {120, 90}};
+  for (const Path& p : paths) {
+    SCOPED_TRACE(p.what);
+    ShowSpec spec;
+    spec.flags |= p.flags;
+    spec.effectMask = 0x000008;
+    spec.windowMode = 1;
+    spec.background = kBlueRef;
+    std::string script;
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      spec.pictures.push_back({Numbered("p", int(i)), "", SolidJpeg(sizes[i][0], sizes[i][1], kRed)});
+      const uint64_t at = 2000 * i;
+      if (i > 0) script += std::to_string(at) + " key Right\n";
+      script += Snap(at + 1500, Numbered("fitted", int(i)) + ".png");
+    }
+    Play(Make(spec), script + std::to_string(2000 * std::size(sizes)) + " key Escape\n");
+    for (size_t i = 0; i < std::size(sizes); ++i) {
+      const Box red = FindColour(Snapshot(Numbered("fitted", int(i)) + ".png"), kRed);
+      EXPECT_EQ(red.width(), sizes[i][0]) << "picture " << i;
+      EXPECT_EQ(red.height(), sizes[i][1]) << "picture " << i;
+    }
+  }
+}
+
+}  // namespace

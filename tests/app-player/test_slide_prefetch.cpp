@@ -44,7 +44,10 @@ struct Request {
 };
 
 // Plays the requests on a fresh show and notes what each change left on screen.
-std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Request>& requests, bool prepare) {
+// With `resize` the window takes another size after every change, so the
+// view's area differs between preparing the next picture and showing it.
+std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Request>& requests, bool prepare,
+                       bool resize = false) {
   SlidePrefetchEnable(prepare);
   SlideSeedRand(1);
   vorlix::UseVirtualScreen(320, 240, 32);
@@ -85,6 +88,10 @@ std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Reque
     for (int k = 0; k < r.times && IsWindow(window); ++k) {
       SendMessageA(window, WM_SLIDE_GOTO, WPARAM(r.kind), 0);
       if (IsWindow(window)) note();
+      if (resize && IsWindow(window)) {
+        const bool smaller = seen.size() % 2 == 1;
+        MoveWindow(window, 0, 0, smaller ? 240 : 320, smaller ? 170 : 240, TRUE);
+      }
     }
   if (IsWindow(window)) DestroyWindow(window);
   MSG msg;
@@ -124,5 +131,25 @@ TEST(SlidePrefetch, ShowsWhatTheShowShowsWithoutIt) {
       EXPECT_EQ(prepared[i].frameHash, plain[i].frameHash) << c.what << ", change " << i;
     }
     EXPECT_GE(handedOver, 4) << c.what << ": going forward takes the prepared picture";
+  }
+}
+
+TEST(SlidePrefetch, APictureShownAfterAResizeIsFittedToTheNewArea) {
+  const std::vector<Request> requests = {{GOTO_NEXT, 6}, {GOTO_PREVIOUS, 1}, {GOTO_NEXT, 2}};
+  struct Case {
+    const char* what;
+    uint32_t flags, effects;
+  } cases[] = {
+      {"frames without transitions", SHOW_FRAME_MODE | SHOW_LOOP, 0},
+      {"frames and transitions", SHOW_FRAME_MODE | SHOW_TRANSITIONS | SHOW_LOOP, 0x800},
+  };
+  for (const Case& c : cases) {
+    const std::vector<Seen> prepared = Play(c.flags, c.effects, requests, true, true);
+    const std::vector<Seen> plain = Play(c.flags, c.effects, requests, false, true);
+    ASSERT_EQ(prepared.size(), plain.size()) << c.what;
+    for (size_t i = 0; i < plain.size(); ++i) {
+      EXPECT_EQ(prepared[i].current, plain[i].current) << c.what << ", change " << i;
+      EXPECT_EQ(prepared[i].frameHash, plain[i].frameHash) << c.what << ", change " << i;
+    }
   }
 }
