@@ -224,6 +224,63 @@ TEST_F(PackPhotos, MaxSizeReducesOnlyLargerPicturesAndSaysHowMuchTheShowShrank) 
   ExpectUpright(pictures[2].jpeg, 30, 100, "reduced and turned upright");
 }
 
+// --max-size keeps the picture's shape inside a box of another shape: the
+// side over the limit decides, whichever side that is, and a picture over
+// the limit on no side is left as it was.
+TEST_F(PackPhotos, MaxSizeFitsPicturesIntoABoxOfAnotherShape) {
+  struct Case {
+    const char* what;
+    const char* box;
+    int width, height;              // the picture
+    int packedWidth, packedHeight;  // what the show holds
+  } cases[] = {
+      {"a 4:3 photo in a 16:9 box, over on its height only", "1600x900", 1600, 1200, 1200, 900},
+      {"a 4:3 photo in a 16:9 box, over on both sides", "800x450", 1600, 1200, 600, 450},
+      {"a 16:9 picture in a 4:3 box, over on its width only", "1200x900", 1600, 900, 1200, 675},
+      {"a portrait photo in a landscape box", "1920x1080", 1200, 1600, 810, 1080},
+      {"a landscape picture in a portrait box", "1080x1920", 1920, 1080, 1080, 608},
+      {"within the box on both sides", "1600x900", 1500, 800, 1500, 800},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Bytes jpeg = MakeJpeg(c.width, c.height);
+    WriteBytes(dir_ / "picture.jpg", jpeg);
+    RunResult run = RunCommand(Pack("-o " + In("show") + " --max-size " + c.box + " " + In("picture.jpg")));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const bool reduced = c.packedWidth != c.width;
+    EXPECT_NE(run.err.find(reduced ? "0 converted, 1 reduced" : "0 converted, 0 reduced"), std::string::npos)
+        << run.err;
+    std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+    ASSERT_EQ(pictures.size(), 1u);
+    Decoded packed;
+    ASSERT_TRUE(DecodeJpeg(pictures[0].jpeg, &packed));
+    EXPECT_EQ(packed.width, c.packedWidth);
+    EXPECT_EQ(packed.height, c.packedHeight);
+    if (!reduced) {
+      EXPECT_EQ(pictures[0].jpeg, jpeg) << "stored byte for byte";
+    }
+  }
+}
+
+// Captions made from the names files really have, through the whole tool:
+// the show holds them in Windows-1252.
+TEST_F(PackPhotos, CaptionTemplatesTakeRealFileNamesApart) {
+  fs::create_directory(dir_ / "v1.2");
+  const char* names[] = {"holiday.2024.jpg", "no-extension", ".leading.jpg", "Caf\xC3\xA9 \xC3\xA0 Paris.jpeg"};
+  std::string inputs;
+  for (const char* name : names) {
+    WriteBytes(dir_ / (std::string("v1.2/") + name), MakeJpeg(16, 16));
+    inputs.append(" ").append(In(std::string("v1.2/") + name));
+  }
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --sort none --caption '{stem}|{name}|{folder}'" + inputs));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> captions;
+  for (const PackedPicture& p : ReadPictures(dir_ / "show")) captions.push_back(p.caption);
+  EXPECT_EQ(captions, (std::vector<std::string>{"holiday.2024|holiday.2024.jpg|v1.2",
+                                                "no-extension|no-extension|v1.2", ".leading|.leading.jpg|v1.2",
+                                                "Caf\xE9 \xE0 Paris|Caf\xE9 \xE0 Paris.jpeg|v1.2"}));
+}
+
 TEST_F(PackPhotos, SortOrdersAndCaptionTemplatesUseTheirDates) {
   fs::create_directory(dir_ / "trip");
   WriteBytes(dir_ / "trip/a.jpg", WithExif(MakeJpeg(16, 16), 1, "2021:06:03 10:00:00", "Harbour"));

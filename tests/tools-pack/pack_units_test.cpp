@@ -121,4 +121,33 @@ TEST(CaptionTemplate, FieldsAndBraces) {
   EXPECT_TRUE(CaptionTemplateValid("a captions file.txt", &error));
 }
 
+// File names as people have them: several dots, none, a leading dot, a
+// trailing dot, dots in the folder, non-ASCII letters (UTF-8 here; the show
+// stores them converted later).
+TEST(CaptionTemplate, StemNameAndFolderOfRealFileNames) {
+  struct Case {
+    const char* path;
+    const char* stem;
+    const char* name;
+    const char* folder;
+  } cases[] = {
+      {"trip/holiday.2024.jpg", "holiday.2024", "holiday.2024.jpg", "trip"},
+      {"trip/README", "README", "README", "trip"},
+      {"trip/.hidden", ".hidden", ".hidden", "trip"},
+      {"trip/.hidden.jpg", ".hidden", ".hidden.jpg", "trip"},
+      {"trip/odd.", "odd", "odd.", "trip"},
+      {"photos.d/IMG_1", "IMG_1", "IMG_1", "photos.d"},
+      {"/abs/v1.2/Caf\xC3\xA9 \xC3\xA0 Paris.jpeg", "Caf\xC3\xA9 \xC3\xA0 Paris", "Caf\xC3\xA9 \xC3\xA0 Paris.jpeg",
+       "v1.2"},
+      {"plain.jpg", "plain", "plain.jpg", ""},
+      {"a//b.c.d", "b.c", "b.c.d", "a"},
+  };
+  for (const Case& c : cases) {
+    CaptionFields f;
+    f.path = c.path;
+    EXPECT_EQ(ExpandCaption("{stem}|{name}|{folder}", f), std::string(c.stem) + "|" + c.name + "|" + c.folder)
+        << c.path;
+  }
+}
+
 }  // namespace
