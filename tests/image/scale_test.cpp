@@ -52,6 +52,40 @@ TEST(ScaleBitmap, AveragesEachBlockWhenHalving) {
   EXPECT_EQ(Row(result, 1, 2), (std::vector<int>{127, 127}));
 }
 
+// At whole-number ratios every result pixel is the mean of exactly its own
+// block, truncated: with 1/1024 weights that are then all whole, nothing of
+// a neighbouring column or row may leak in. The source's columns and rows
+// all differ, so a contribution given to the wrong column shows.
+TEST(ScaleBitmap, AveragesEachBlockOfItsOwnAtWholeRatios) {
+  struct Case {
+    const char* name;
+    uint16_t type;
+    int32_t xr, yr, targetWidth, targetHeight;
+  } cases[] = {
+      {"grey, 2 x 2 blocks", BITMAP_GREY, 2, 2, 5, 3},  {"grey, 3 x 2 blocks", BITMAP_GREY, 3, 2, 4, 3},
+      {"grey, 2 x 5 blocks", BITMAP_GREY, 2, 5, 3, 2},  {"colour, 4 x 3 blocks", BITMAP_BGR, 4, 3, 3, 2},
+      {"colour, 2 x 2 blocks", BITMAP_RGB, 2, 2, 7, 5}, {"with alpha, 3 x 3 blocks", BITMAP_RGBA, 3, 3, 3, 3},
+      {"colour, 7 x 2 blocks", BITMAP_BGR, 7, 2, 2, 4},
+  };
+  // Neighbouring columns differ by far more than a block's spread of rows.
+  auto value = [](int x, int y, int c) { return (x * 97 + y * 13 + c * 41 + (x % 3) * 60) % 256; };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Picture source(c.type, c.xr * c.targetWidth, c.yr * c.targetHeight, value);
+    Picture result;
+    ASSERT_EQ(ScaleBitmap(&source.b, &result.b, c.targetWidth, c.targetHeight, nullptr, nullptr), IMG_OK);
+    ASSERT_EQ(result.b.type, c.type);
+    for (int ty = 0; ty < c.targetHeight; ++ty)
+      for (int tx = 0; tx < c.targetWidth; ++tx)
+        for (int ch = 0; ch < source.b.bytesPerPixel; ++ch) {
+          int sum = 0;
+          for (int y = ty * c.yr; y < (ty + 1) * c.yr; ++y)
+            for (int x = tx * c.xr; x < (tx + 1) * c.xr; ++x) sum += value(x, y, ch);
+          ASSERT_EQ(result.At(tx, ty)[ch], sum / (c.xr * c.yr)) << tx << "," << ty << " channel " << ch;
+        }
+  }
+}
+
 TEST(ScaleBitmap, InterpolatesAndClampsWhenEnlarging) {
   // Positions 0, 0.5, 1 and 1.5; the last two repeat the last column.
   Picture source(BITMAP_GREY, 2, 1, [](int x, int, int) { return x ? 255 : 0; });
