@@ -102,6 +102,16 @@ int ReadEntries(SlideShow* show, FILE* file, PayloadLayout* layout) {
   return PAYLOAD_OK;
 }
 
+// The block may only lie between the table and the lowest record offset.
+void ReadExtension(SlideShow* show, FILE* file, PayloadLayout* layout) {
+  int64_t tableEnd = layout->countOffset + 4 + static_cast<int64_t>(show->entryCount) * sizeof(PictureEntry);
+  int64_t limit = layout->fileSize;
+  for (int32_t i = 0; i < show->entryCount; ++i) {
+    if (show->entries[i].recordOffset < limit) limit = show->entries[i].recordOffset;
+  }
+  ExtensionRead(file, tableEnd, limit, show->entryCount, &show->extension, &layout->extension);
+}
+
 }  // namespace
 
 // The window slides one byte at a time, so the first match at or after
@@ -130,6 +140,7 @@ int PayloadRead(SlideShow* show, FILE* file, int64_t start, PayloadMusicSink sin
   layout->magicOffset = -1;
   layout->musicOffset = -1;
   layout->countOffset = -1;
+  layout->extension.offset = -1;
   show->file = file;
   show->current = -1;
   layout->fileSize = FileSize(file);
@@ -147,6 +158,7 @@ int PayloadRead(SlideShow* show, FILE* file, int64_t start, PayloadMusicSink sin
   }
   int result = ReadEntries(show, file, layout);
   if (result != PAYLOAD_OK) return result;
+  ReadExtension(show, file, layout);
   show->current = -1;
   show->flags |= SHOW_CENTER_WINDOW | SHOW_POPUP;
   return PAYLOAD_OK;
@@ -172,6 +184,7 @@ void PayloadRelease(SlideShow* show) {
   free(show->entries);
   show->entries = nullptr;
   show->entryCount = 0;
+  ShowExtensionRelease(&show->extension);
 }
 
 const char* PayloadResultText(int result) {

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "payload_extension.h"
 #include "slide_show.h"
 
 enum PayloadResult : int {
@@ -39,6 +40,7 @@ struct PayloadLayout {
   char musicName[SHOW_MUSIC_NAME_SIZE];
   int64_t countOffset;   // the entry count
   int64_t errorOffset;   // where the reader stopped on a failure
+  ExtensionLayout extension;  // the extension block behind the entry table
 };
 
 // Receives the stored music name (NUL-terminated inside its field) and bytes;
@@ -50,7 +52,8 @@ typedef void (*PayloadMusicSink)(SlideShow* show, const char* name, const uint8_
 int PayloadFindMagic(FILE* file, int64_t start, int64_t* magicOffset);
 
 // Reads the payload of `file` into the zero-filled `show` and keeps `file` in
-// it. Without a sink the music bytes are skipped, not loaded. `layout` may be null.
+// it, with the extension block when there is a sound one (a damaged block is
+// only noted in `layout`). Without a sink the music bytes are skipped, not loaded. `layout` may be null.
 int PayloadRead(SlideShow* show, FILE* file, int64_t start, PayloadMusicSink sink, void* context,
                 PayloadLayout* layout);
 
@@ -59,7 +62,7 @@ int PayloadRead(SlideShow* show, FILE* file, int64_t start, PayloadMusicSink sin
 // first byte of the JPEG stream, right behind the whole stored text.
 int PayloadReadRecord(SlideShow* show, const PictureEntry* entry);
 
-// Releases the entry table read by PayloadRead.
+// Releases the entry table and the extension read by PayloadRead.
 void PayloadRelease(SlideShow* show);
 
 // A short English description of a result code.

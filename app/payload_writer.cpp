@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "payload_bytes.h"
+#include "payload_extension.h"
 
 namespace {
 
@@ -87,8 +88,9 @@ int CopySource(FILE* out, const PayloadSource* source, std::vector<uint8_t>* buf
   return result;
 }
 
-int WriteTable(FILE* out, int64_t base, const PayloadPicture* pictures, int32_t count, uint64_t* total) {
-  uint64_t offset = static_cast<uint64_t>(base) + 4 + static_cast<uint64_t>(count) * sizeof(PictureEntry);
+int WriteTable(FILE* out, int64_t base, const PayloadPicture* pictures, int32_t count, size_t extensionSize,
+               uint64_t* total) {
+  uint64_t offset = static_cast<uint64_t>(base) + 4 + static_cast<uint64_t>(count) * sizeof(PictureEntry) + extensionSize;
   uint8_t countBytes[4];
   PayloadPutU32(countBytes, static_cast<uint32_t>(count));
   if (!Put(out, countBytes, 4)) return PAYLOAD_IO_ERROR;
@@ -113,9 +115,10 @@ int WriteRecord(FILE* out, const PayloadPicture* picture, std::vector<uint8_t>* 
 }
 
 // Checks that every record offset fits in 32 bits before anything is written.
-bool FitsOffsets(int64_t base, const PayloadMusic* music, const PayloadPicture* pictures, int32_t count) {
+bool FitsOffsets(int64_t base, const PayloadMusic* music, const PayloadPicture* pictures, int32_t count,
+                 size_t extensionSize) {
   uint64_t offset = static_cast<uint64_t>(base) + PAYLOAD_MAGIC_SIZE + PAYLOAD_HEADER_SIZE + 4 +
-                    static_cast<uint64_t>(count) * sizeof(PictureEntry);
+                    static_cast<uint64_t>(count) * sizeof(PictureEntry) + extensionSize;
   if (music != nullptr) offset += PAYLOAD_MUSIC_HEAD_SIZE + music->data.size;
   if (music != nullptr && music->data.size > UINT32_MAX) return false;
   for (int32_t i = 0; i < count; ++i) {
@@ -132,7 +135,11 @@ int PayloadWrite(FILE* out, const SlideShow* settings, const PayloadMusic* music
   if (count < 0 || fseeko(out, 0, SEEK_END) != 0) return PAYLOAD_IO_ERROR;
   int64_t base = ftello(out);
   if (base < 0) return PAYLOAD_IO_ERROR;
-  if (!FitsOffsets(base, music, pictures, count)) return PAYLOAD_TOO_LARGE;
+  // Only as many picture slots as there are pictures are stored.
+  ShowExtension extension = settings->extension;
+  if (extension.pictureCount > count) extension.pictureCount = count;
+  std::vector<uint8_t> block = ExtensionEncode(&extension);
+  if (!FitsOffsets(base, music, pictures, count, block.size())) return PAYLOAD_TOO_LARGE;
   uint8_t header[PAYLOAD_MAGIC_SIZE + PAYLOAD_HEADER_SIZE];
   EncodeHeader(header, settings, music != nullptr);
   if (!Put(out, header, sizeof header)) return PAYLOAD_IO_ERROR;
@@ -147,8 +154,9 @@ int PayloadWrite(FILE* out, const SlideShow* settings, const PayloadMusic* music
     if (result != PAYLOAD_OK) return result;
   }
   int64_t tableBase = ftello(out);
-  int result = WriteTable(out, tableBase, pictures, count, &total);
+  int result = WriteTable(out, tableBase, pictures, count, block.size(), &total);
   if (result != PAYLOAD_OK) return result;
+  if (!block.empty() && !Put(out, block.data(), block.size())) return PAYLOAD_IO_ERROR;
   for (int32_t i = 0; i < count; ++i) {
     result = WriteRecord(out, &pictures[i], &buffer);
     if (result != PAYLOAD_OK) return result;

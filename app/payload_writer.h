@@ -34,6 +34,8 @@ typedef void (*PayloadProgress)(uint64_t done, uint64_t total, void* context);
 
 // Appends the payload at the current end of `out` (the copied player). The
 // music bit of the flags word is written as `music` says; every other setting
-// as it stands in `settings`. Record offsets are absolute offsets in `out`.
+// as it stands in `settings`, and `settings->extension`, when it holds
+// anything, as the extension block between the table and the first record.
+// Record offsets are absolute offsets in `out`.
 int PayloadWrite(FILE* out, const SlideShow* settings, const PayloadMusic* music, const PayloadPicture* pictures,
                  int32_t count, PayloadProgress progress, void* context);

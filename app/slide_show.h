@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "show_extension.h"
 #include "view/caption_style.h"
 #include "windows.h"
 
@@ -70,4 +71,5 @@ struct SlideShow {
   HFONT font;
   BOOL savedScreenSaver;
   FILE* file;
+  ShowExtension extension;  // the payload's extension block; all zero without one
 };

@@ -1,5 +1,8 @@
 // The payload reader on arbitrary bytes: the scan, the header, the music
-// block, the table and every image record, plus the executable-image parser.
+// block, the table, the extension block and every image record, plus the
+// executable-image parser. Bytes that begin with the extension magic are also
+// decoded as a block on their own, so that the fuzzer reaches the block's
+// records without first having to build a payload around them.
 // Every allocation the reader makes is bounded by the input's own size.
 #include <cstddef>
 #include <cstdint>
@@ -24,10 +27,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FILE* file = fmemopen(const_cast<uint8_t*>(data), size, "rb");
   if (file == nullptr) return 0;
   ExecutableImageEnd(file);
-  SlideShow show{};
   unsigned sum = 0;
+  ShowExtension alone{};
+  if (ExtensionDecode(data, size, 1 << 16, &alone, nullptr) == EXTENSION_READ) {
+    for (int32_t i = 0; i < alone.pictureCount; ++i) sum += alone.pictures[i].motion;
+  }
+  ShowExtensionRelease(&alone);
+  SlideShow show{};
   PayloadLayout layout;
   if (PayloadRead(&show, file, 0, TouchMusic, &sum, &layout) == PAYLOAD_OK) {
+    for (int32_t i = 0; i < show.entryCount; ++i) {
+      const PictureExtra* extra = ShowPictureExtra(&show.extension, i);
+      if (extra != nullptr) sum += extra->effect + extra->motion;
+    }
     for (int32_t i = 0; i < show.entryCount && i < 256; ++i) {
       if (PayloadReadRecord(&show, &show.entries[i]) != PAYLOAD_OK) continue;
       sum += static_cast<unsigned>(strlen(show.captionText));

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "ansi_text.h"
+#include "extension_names.h"
 #include "image/bitmap.h"
 #include "image/jpeg_load.h"
 #include "music_extract.h"
@@ -77,6 +78,37 @@ int Failed(const std::string& show, const OpenShow& open, int result) {
   return 1;
 }
 
+// What the extension block says about one picture, as ", shows 3 s, ..."; empty when nothing.
+std::string PictureExtraText(const OpenShow& open, int32_t index) {
+  const PictureExtra* extra = ShowPictureExtra(&open.show.extension, index);
+  if (extra == nullptr) return "";
+  std::string text;
+  char seconds[32];
+  snprintf(seconds, sizeof seconds, "%g", extra->seconds);
+  if (extra->seconds != 0) text += std::string(", shows ") + seconds + " s";
+  if (extra->effect != 0) text += ", effect " + EffectName(extra->effect);
+  if (extra->motion != MOTION_NONE) text += ", motion " + MotionName(extra->motion);
+  return text;
+}
+
+void PrintExtension(const OpenShow& open) {
+  const ExtensionLayout& e = open.layout.extension;
+  if (e.offset < 0) {
+    printf("extension: none\n");
+    return;
+  }
+  printf("extension: version %u at offset %lld, %lld bytes: %s\n", e.version, static_cast<long long>(e.offset),
+         static_cast<long long>(e.size), ExtensionResultText(e.result));
+  if (e.result != EXTENSION_READ) return;
+  const ShowExtension& x = open.show.extension;
+  printf("extension flags: 0x%04X (%s)\n", x.flags,
+         FormatBits(x.flags, EXTENSION_FLAG_NAMES, EXTENSION_FLAG_NAME_COUNT).c_str());
+  for (int i = 1; i < EXTENSION_SHOW_VALUE_COUNT; ++i) {
+    printf("extension %s: %u\n", EXTENSION_SHOW_VALUES[i].name, x.*EXTENSION_SHOW_VALUES[i].field);
+  }
+  printf("extension pictures: %d\n", x.pictureCount);
+}
+
 void PrintPlain(const std::string& path, const OpenShow& open) {
   const SlideShow& s = open.show;
   const CaptionStyle& c = s.captionStyle;
@@ -98,11 +130,12 @@ void PrintPlain(const std::string& path, const OpenShow& open) {
     printf("music: \"%s\", %u bytes at offset %lld\n", Printable(open.layout.musicName).c_str(), open.layout.musicSize,
            static_cast<long long>(open.layout.musicOffset));
   }
+  PrintExtension(open);
   printf("entries: %d\n", s.entryCount);
   for (int32_t i = 0; i < s.entryCount; ++i) {
     const EntryInfo& e = open.entries[i];
-    printf("%5d  %s\n       record at %u, caption \"%s\"", i + 1, Printable(s.entries[i].name).c_str(),
-           s.entries[i].recordOffset, Printable(e.caption.c_str()).c_str());
+    printf("%5d  %s\n       record at %u, caption \"%s\"%s", i + 1, Printable(s.entries[i].name).c_str(),
+           s.entries[i].recordOffset, Printable(e.caption.c_str()).c_str(), PictureExtraText(open, i).c_str());
     if (e.result != PAYLOAD_OK) printf(", damaged: %s\n", PayloadResultText(e.result));
     else if (!e.headerFound) printf(", JPEG %lld bytes, picture header cannot be read\n", static_cast<long long>(e.jpegSize));
     else if (e.decodeBytes > JPEG_MAX_DECODE_BYTES)
@@ -135,6 +168,35 @@ std::string JsonNames(uint32_t bits, const NamedBit* names, int count) {
   return "[" + list + "]";
 }
 
+std::string JsonExtension(const OpenShow& open) {
+  const ExtensionLayout& e = open.layout.extension;
+  if (e.offset < 0) return "null";
+  std::string text = "{\"offset\": " + std::to_string(e.offset) + ", \"size\": " + std::to_string(e.size) +
+                     ", \"version\": " + std::to_string(e.version) +
+                     ", \"read\": " + (e.result == EXTENSION_READ ? "true" : "false") +
+                     ", \"status\": " + Json(ExtensionResultText(e.result));
+  if (e.result == EXTENSION_READ) {
+    const ShowExtension& x = open.show.extension;
+    text += ", \"flagNames\": " + JsonNames(x.flags, EXTENSION_FLAG_NAMES, EXTENSION_FLAG_NAME_COUNT);
+    for (int i = 0; i < EXTENSION_SHOW_VALUE_COUNT; ++i) {
+      text += ", " + Json(EXTENSION_SHOW_VALUES[i].name) + ": " + std::to_string(x.*EXTENSION_SHOW_VALUES[i].field);
+    }
+    text += ", \"pictures\": " + std::to_string(x.pictureCount);
+  }
+  return text + "}";
+}
+
+// The picture's extension fields, each followed by ", "; empty without them.
+std::string JsonPictureExtra(const OpenShow& open, int32_t index) {
+  const PictureExtra* extra = ShowPictureExtra(&open.show.extension, index);
+  if (extra == nullptr) return "";
+  char seconds[32];
+  snprintf(seconds, sizeof seconds, "%.9g", extra->seconds);
+  return std::string("\"seconds\": ") + seconds + ", \"effect\": " +
+         (extra->effect == 0 ? std::string("null") : JsonNames(extra->effect, EFFECT_NAMES, EFFECT_NAME_COUNT)) +
+         ", \"motion\": " + Json(MotionName(extra->motion)) + ", ";
+}
+
 void PrintJson(const std::string& path, const OpenShow& open) {
   const SlideShow& s = open.show;
   const CaptionStyle& c = s.captionStyle;
@@ -156,11 +218,13 @@ void PrintJson(const std::string& path, const OpenShow& open) {
     printf("  \"music\": {\"name\": %s, \"size\": %u, \"offset\": %lld},\n", Json(Utf8(open.layout.musicName)).c_str(),
            open.layout.musicSize, static_cast<long long>(open.layout.musicOffset));
   }
+  printf("  \"extension\": %s,\n", JsonExtension(open).c_str());
   printf("  \"entries\": [");
   for (int32_t i = 0; i < s.entryCount; ++i) {
     const EntryInfo& e = open.entries[i];
-    printf("%s\n    {\"name\": %s, \"recordOffset\": %u, \"caption\": %s, ", i ? "," : "",
-           Json(Utf8(s.entries[i].name)).c_str(), s.entries[i].recordOffset, Json(Utf8(e.caption.c_str())).c_str());
+    printf("%s\n    {\"name\": %s, \"recordOffset\": %u, \"caption\": %s, %s", i ? "," : "",
+           Json(Utf8(s.entries[i].name)).c_str(), s.entries[i].recordOffset, Json(Utf8(e.caption.c_str())).c_str(),
+           JsonPictureExtra(open, i).c_str());
     if (e.result != PAYLOAD_OK) printf("\"error\": %s}", Json(PayloadResultText(e.result)).c_str());
     else if (!e.headerFound) printf("\"jpegSize\": %lld, \"width\": null, \"height\": null, \"error\": %s}",
                                     static_cast<long long>(e.jpegSize), Json("picture header cannot be read").c_str());
@@ -262,6 +326,12 @@ int ShowInfo(const std::string& path, bool json, bool check) {
   if (json) PrintJson(path, open);
   else PrintPlain(path, open);
   int damaged = DamagedCount(path, open);
+  const ExtensionLayout& extension = open.layout.extension;
+  if (extension.offset >= 0 && extension.result != EXTENSION_READ) {
+    fprintf(stderr, "vorlix-pack: %s: extension block at offset %lld: %s; the show plays without it\n", path.c_str(),
+            static_cast<long long>(extension.offset), ExtensionResultText(extension.result));
+    ++damaged;
+  }
   if (check) damaged += UndecodableCount(path, open);
   CloseShow(&open);
   return damaged == 0 ? 0 : 1;

@@ -1,0 +1,54 @@
+// What a show carries beyond its fixed header: per picture a display time, a
+// transition effect and a motion; per show a flags word and further numbered
+// values. It is stored in the payload's extension block, which a player that
+// predates it never reads (payload_extension.h); a show without the block, or
+// with a damaged one, has this record all zero, and zero everywhere means
+// "as the header says".
+//
+// Adding a per-show setting: a bit in `flags` (below), or a new `uint32_t`
+// field here plus one row in EXTENSION_SHOW_VALUES (payload_extension.cpp)
+// with the next unused key. Adding a per-picture setting: a field at the end
+// of `PictureExtra` and one line in each of EncodePicture and DecodePicture;
+// older blocks then read it as 0.
+#pragma once
+
+#include <cstdint>
+
+// Bits of `ShowExtension::flags`; unknown bits are kept and ignored.
+enum : uint32_t {
+  EXTENSION_LOOP_MUSIC = 0x0001,  // the music starts again at its end for as long as the show runs
+};
+
+// Motions of a picture while it is on screen (pan and zoom).
+enum : uint32_t {
+  MOTION_NONE = 0,
+  MOTION_ZOOM_IN = 1,
+  MOTION_ZOOM_OUT = 2,
+  MOTION_PAN_LEFT = 3,   // the visible part travels towards the picture's left edge
+  MOTION_PAN_RIGHT = 4,
+  MOTION_PAN_UP = 5,
+  MOTION_PAN_DOWN = 6,
+  MOTION_COUNT = 7,
+};
+
+// One picture's additions, by entry index.
+struct PictureExtra {
+  float seconds;    // time on screen after its change; 0 = the show's delay
+  uint32_t effect;  // one EFFECT_ bit for the change into this picture; 0 = the show's choice
+  uint32_t motion;  // MOTION_ value; unknown values are taken as MOTION_NONE
+};
+
+struct ShowExtension {
+  uint32_t flags;           // EXTENSION_ bits
+  PictureExtra* pictures;   // `pictureCount` slots, or null
+  int32_t pictureCount;     // at most the entry count
+};
+
+// The picture's additions, or null when the show has none for entry `index`.
+const PictureExtra* ShowPictureExtra(const ShowExtension* extension, int32_t index);
+
+// True when `extension` holds nothing that a block would need to store.
+bool ShowExtensionEmpty(const ShowExtension* extension);
+
+// Releases `pictures` and zeroes the record.
+void ShowExtensionRelease(ShowExtension* extension);
