@@ -82,7 +82,7 @@ std::string SnapshotAt(uint64_t time, const std::string& path) {
 std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   const std::string path = dir_ / name;
   std::error_code error;
-  std::filesystem::copy_file(VORLIX_PLAYER, path, std::filesystem::copy_options::overwrite_existing, error);
+  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, path, std::filesystem::copy_options::overwrite_existing, error);
   FILE* out = error ? nullptr : fopen(path.c_str(), "r+b");
   if (!out) return path;
   fseek(out, 0, SEEK_END);
@@ -96,6 +96,8 @@ std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   settings.effectMask = spec.effectMask;
   settings.gamma = spec.gamma;
   settings.captionStyle = spec.caption;
+  std::vector<PictureExtra> extras = spec.extras;
+  settings.extension = {spec.extensionFlags, extras.data(), int32_t(extras.size())};
   PayloadMusic music{};
   snprintf(music.name, sizeof music.name, "%s", spec.musicName.c_str());
   music.data = PayloadSource{spec.music.data(), nullptr, spec.music.size()};

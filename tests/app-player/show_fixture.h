@@ -34,6 +34,10 @@ struct ShowSpec {
   std::vector<ShowPicture> pictures;
   std::string musicName;  // with music when not empty
   Bytes music;
+  // The extension block: written only when one of these holds something.
+  uint32_t extensionFlags = 0;
+  std::vector<PictureExtra> extras;  // by entry index
+  std::string player;                // the player copied; empty: the one built here
 };
 
 // A solid picture of 0x00RRGGBB `rgb` (JPEG quality 100, 4:4:4, so the
