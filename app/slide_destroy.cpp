@@ -34,6 +34,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   show->music = nullptr;
   CBmpSetNotify(show->view, nullptr, nullptr);
   CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
+  CBmpSetOverlayLook(show->view, nullptr, nullptr);
   if (show->font) DeleteObject(show->font);
   show->font = nullptr;
   PostQuitMessage(1);

@@ -16,6 +16,7 @@
 #include "slide_change.h"
 #include "slide_end.h"
 #include "slide_fit.h"
+#include "slide_pause_mark.h"
 #include "slide_picture.h"
 #include "slide_prefetch.h"
 #include "slide_shuffle.h"
@@ -140,6 +141,9 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
 void GoToAndWhatWasPutOff(HWND window, SlideShow* show, int32_t kind) {
   SlideChangeBegin();
   while (GoTo(window, show, kind) && SlideChangeTakePutOff(&kind)) UpdateWindow(show->view);
+  // A paused show stays paused through changes asked for by hand, and the
+  // retry after a picture that cannot be decoded starts the timer again.
+  SlideShowPauseMark(show);
 }
 
 }  // namespace

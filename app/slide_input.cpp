@@ -5,6 +5,7 @@
 #include "slide_end.h"
 #include "slide_goto.h"
 #include "slide_handlers.h"
+#include "slide_pause_mark.h"
 #include "slide_window.h"
 
 namespace {
@@ -23,14 +24,13 @@ void PauseOrNext(HWND window, SlideShow* show) {
   }
   if (SlideGoToRunning()) {
     SlideChangePauseOrResume();
-    return;
-  }
-  if (show->timerId != 0) {
+  } else if (show->timerId != 0) {
     KillTimer(window, ID_SLIDE_TIMER);
     show->timerId = 0;
   } else {
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, SLIDE_RESUME_MS, nullptr);
   }
+  SlideShowPauseMark(show);
 }
 
 // 'i' toggles the caption. The next picture change applies the rule that

@@ -84,6 +84,7 @@ LRESULT SlideOnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   CBmpSetEffects(show->view, show->effectMask);
   if (show->flags & SHOW_FRAME_MODE) CBmpSetRenderMode(show->view, 1, 0);
   CBmpSetNotify(show->view, SlideNotify, show);
+  CBmpSetOverlayLook(show->view, nullptr, &show->captionStyle);
   BOOL saved = FALSE;
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saved, 0);
   show->savedScreenSaver = saved;

@@ -129,3 +129,50 @@ void CBmpEndTransition(HWND window) {
   if (!view || !view->inTransition) return;
   TransitionCutShort(view);
 }
+
+namespace {
+
+// Repaints what the overlay covers, before and after `change`, with the
+// picture and the background under it.
+template <class Change>
+void ChangeOverlay(CBmp* view, Change&& change) {
+  HDC dc = GetDC(view->hwnd);
+  const RECT before = OverlayBounds(dc, view->overlay);
+  change(view->overlay);
+  const RECT after = OverlayBounds(dc, view->overlay);
+  ReleaseDC(view->hwnd, dc);
+  if (!IsRectEmpty(&before)) InvalidateRect(view->hwnd, &before, TRUE);
+  if (!IsRectEmpty(&after)) InvalidateRect(view->hwnd, &after, TRUE);
+}
+
+}  // namespace
+
+void CBmpSetOverlayLook(HWND window, HFONT font, const CaptionStyle* style) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  ChangeOverlay(view, [&](ViewOverlay& overlay) {
+    overlay.font = font;
+    overlay.style = style;
+  });
+}
+
+void CBmpSetPanel(HWND window, const char* text) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view || view->overlay.panel == (text ? text : "")) return;
+  ChangeOverlay(view, [&](ViewOverlay& overlay) { overlay.panel = text ? text : ""; });
+}
+
+void CBmpSetHint(HWND window, const char* text, int milliseconds) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  KillTimer(view->hwnd, VIEW_HINT_TIMER);
+  if (text && *text && milliseconds > 0) SetTimer(view->hwnd, VIEW_HINT_TIMER, UINT(milliseconds), nullptr);
+  if (view->overlay.hint == (text ? text : "")) return;
+  ChangeOverlay(view, [&](ViewOverlay& overlay) { overlay.hint = text ? text : ""; });
+}
+
+void CBmpSetPauseMark(HWND window, int shown) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view || view->overlay.pauseMark == (shown ? 1 : 0)) return;
+  ChangeOverlay(view, [&](ViewOverlay& overlay) { overlay.pauseMark = shown ? 1 : 0; });
+}

@@ -121,6 +121,10 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_GETDLGCODE: return ViewDialogCode(view, lParam);
     case WM_TIMER:
       if (wParam == VIEW_HIDE_TIMER) ViewHideTimer(view);
+      if (wParam == VIEW_HINT_TIMER) {
+        KillTimer(window, VIEW_HINT_TIMER);  // one-shot
+        CBmpSetHint(window, nullptr, 0);
+      }
       break;
     case WM_HSCROLL:
     case WM_VSCROLL:

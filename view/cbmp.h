@@ -20,6 +20,7 @@
 #include "display/display_map.h"
 #include "image/bitmap.h"
 #include "view/caption_style.h"
+#include "view/overlay.h"
 #include "windows.h"
 
 struct DisplayBitmap;
@@ -46,6 +47,8 @@ constexpr uint32_t VIEW_BUTTON_MIDDLE = 0x2;
 constexpr uint32_t VIEW_BUTTON_LEFT = 0x4;
 
 constexpr UINT_PTR VIEW_HIDE_TIMER = 1000;
+// Takes the overlay's hint away when its time is up.
+constexpr UINT_PTR VIEW_HINT_TIMER = 1001;
 constexpr UINT WM_VIEW_SCALE_DONE = WM_USER + 1;
 
 // Notification codes handed to the owner's callback.
@@ -111,6 +114,7 @@ class CBmp {
   HFONT captionFont = nullptr;
   std::string captionText;
   const CaptionStyle* captionStyle = nullptr;
+  ViewOverlay overlay;
   uint32_t effects = 0;
   int32_t nextEffect = 0;
   int32_t inTransition = 0;
@@ -142,6 +146,13 @@ void CBmpSetGamma(HWND view, double gamma);
 void CBmpSetCursorHideDelay(HWND view, int milliseconds);
 void CBmpSetEffects(HWND view, uint32_t effects);
 void CBmpSetRenderMode(HWND view, int mode, int smoothEnlarge);
+// The overlay (view/overlay.h): its font and colours, both borrowed until
+// replaced; the panel (null or empty takes it away); the hint, taken away
+// again after `milliseconds` (0: when the owner says); the pause mark.
+void CBmpSetOverlayLook(HWND view, HFONT font, const CaptionStyle* style);
+void CBmpSetPanel(HWND view, const char* text);
+void CBmpSetHint(HWND view, const char* text, int milliseconds);
+void CBmpSetPauseMark(HWND view, int shown);
 // Cuts the view's running transition short: the new picture is installed
 // as soon as the message being handled returns. Nothing happens when no
 // transition runs.

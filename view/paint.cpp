@@ -175,5 +175,6 @@ void ViewPaint(CBmp* view) {
     if (!(view->state & VIEW_HIDE_CAPTION) && !view->captionText.empty() && view->captionStyle)
       DrawCaption(dc, view->captionText.c_str(), view->captionFont, view->captionStyle);
   }
+  DrawOverlay(dc, view->overlay);
   EndPaint(view->hwnd, &paint);
 }

@@ -1,7 +1,7 @@
 // Painting: the view's answer to WM_PAINT. The frame, or else the direct
 // picture through the display map in 256 x 256 tiles, at the scroll offset;
 // the background around the picture where the system asks for erasing; the
-// caption last, on top.
+// caption over it, and the overlay last, on top.
 #pragma once
 
 #include <algorithm>

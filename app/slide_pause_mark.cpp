@@ -1,0 +1,12 @@
+// The pause mark; see the header.
+#include "slide_pause_mark.h"
+
+#include "slide_change.h"
+#include "slide_end.h"
+#include "view/cbmp.h"
+
+void SlideShowPauseMark(SlideShow* show) {
+  bool paused = false;
+  if (show->flags & SHOW_AUTO_ADVANCE) paused = SlideGoToRunning() ? !SlideChangeTimerAtEnd() : show->timerId == 0;
+  CBmpSetPauseMark(show->view, paused ? 1 : 0);
+}
