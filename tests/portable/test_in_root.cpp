@@ -1,11 +1,14 @@
 // The packed show where this machine's libraries are not: inside minimal
 // Debian roots made by scripts/debian-root and entered by the in-root script
-// as this test's own process tree. In the bare root (libc, nothing
-// graphical, no fonts, no fontconfig, no GStreamer) the show runs on the
-// virtual screen and draws exactly what it draws here; in the root with only
-// the X client libraries added it plays full screen on the test X server,
-// pixel for pixel as on the virtual screen, Escape ends it, and its music is
-// silently off. The X cases skip without VORLIX_TEST_DISPLAY.
+// as this test's own process tree, for each system a show is meant to play
+// on (Debian 12; Debian 11, the oldest C library the player starts on; and
+// an arm64 Debian 12 run through qemu, with the ARM64 player). In the bare
+// root (libc, nothing graphical, no fonts, no fontconfig, no GStreamer) the
+// show runs on the virtual screen and draws exactly what this machine's
+// player draws here; in the root with only the X client libraries added it
+// plays full screen on the test X server, pixel for pixel as on the virtual
+// screen, Escape ends it, and its music is silently off. The X cases skip
+// without VORLIX_TEST_DISPLAY.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -18,6 +21,7 @@
 #include <vector>
 
 #include "show_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 #include "x_probe.h"
 
 namespace {
@@ -25,6 +29,39 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00;
+
+// One system: its two roots and the player its shows are packed from.
+struct System {
+  const char* name;
+  const char* bareRoot;
+  const char* x11Root;
+  const char* player;
+};
+
+const System kSystems[] = {
+    {"Debian12", VORLIX_ROOTS "/bare", VORLIX_ROOTS "/x11", VORLIX_PLAYER},
+    {"Debian11", VORLIX_ROOTS "/bullseye-bare", VORLIX_ROOTS "/bullseye-x11", VORLIX_PLAYER},
+#ifdef VORLIX_ARM64_PLAYER
+    {"Arm64", VORLIX_ROOTS "/arm64-bare", VORLIX_ROOTS "/arm64-x11", VORLIX_ARM64_PLAYER},
+#endif
+};
+
+// Test names and messages show a system by its name.
+void PrintTo(const System& system, std::ostream* out) { *out << system.name; }
+
+// A picture with detail in every channel, so that decoding it (4:2:0, with
+// the library's SIMD code on each machine) has rounding to get wrong.
+Bytes DetailedJpeg(int width, int height, int seed) {
+  std::vector<uint8_t> rgb(size_t(width) * size_t(height) * 3);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) {
+      uint8_t* p = &rgb[(size_t(y) * size_t(width) + size_t(x)) * 3];
+      p[0] = uint8_t(x * 255 / width + seed * 40);
+      p[1] = uint8_t((x * y + seed * 17) % 251);
+      p[2] = uint8_t(((x / 8 + y / 8) % 2) * 180 + y * 60 / height);
+    }
+  return EncodeJpeg(rgb.data(), width, height, 3);
+}
 
 // The command that runs `program` (a path inside the root) there with `env`.
 std::string InRootCommand(const std::string& root, const std::string& runDir, const std::string& env,
@@ -72,8 +109,13 @@ class Child {
   bool done_ = false;
 };
 
-class PortableShow : public ::testing::Test, public ShowFixture {
+class PortableShow : public ::testing::TestWithParam<System>, public ShowFixture {
  protected:
+  // The show packed from the system's player.
+  std::string MakeFor(ShowSpec spec) {
+    spec.player = GetParam().player;
+    return Make(spec);
+  }
   // Runs the show inside `root` on the virtual screen with `script`; the
   // snapshots it names (relative paths) land in the fixture's folder.
   int PlayInside(const std::string& root, const std::string& show, const std::string& script,
@@ -89,7 +131,7 @@ class PortableShow : public ::testing::Test, public ShowFixture {
 
 // Captions in each family of the face-name table, bold and italic among
 // them: inside, with no fonts installed, the built-in faces draw them.
-TEST_F(PortableShow, BareRootPlaysOnTheVirtualScreenAsHere) {
+TEST_P(PortableShow, BareRootPlaysOnTheVirtualScreenAsHere) {
   struct Case {
     const char* face;
     int bold, italic;
@@ -105,14 +147,14 @@ TEST_F(PortableShow, BareRootPlaysOnTheVirtualScreenAsHere) {
     spec.pictures[1].caption = "Gr\xFC\xDF" "e, na\xEFve caf\xE9";  // Windows-1252
     spec.musicName = "tune.wav";
     spec.music = ToneWav();
-    const std::string show = Make(spec);
+    const std::string show = MakeFor(spec);
     const std::string script = SnapshotAt(300, "first.png") + "400 key Right\n" + SnapshotAt(700, "second.png") +
                                "800 key Escape\n";
-    const ShowRun here = Play(show, SnapshotAt(300, Path("here-first.png")) + "400 key Right\n" +
+    const ShowRun here = Play(Make(spec, "here"), SnapshotAt(300, Path("here-first.png")) + "400 key Right\n" +
                                         SnapshotAt(700, Path("here-second.png")) + "800 key Escape\n",
                               "virtual:640x480x24");
     ASSERT_EQ(here.exitCode, 1) << c.face << here.err;
-    EXPECT_EQ(PlayInside(VORLIX_ROOT_BARE, show, script, "virtual:640x480x24"), 1) << c.face;
+    EXPECT_EQ(PlayInside(GetParam().bareRoot, show, script, "virtual:640x480x24"), 1) << c.face;
     for (const char* shot : {"first.png", "second.png"}) {
       Image inside, outside;
       ASSERT_TRUE(ReadPng(Path(shot), inside)) << c.face << " " << shot;
@@ -123,7 +165,47 @@ TEST_F(PortableShow, BareRootPlaysOnTheVirtualScreenAsHere) {
   }
 }
 
-TEST_F(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEscapeEndsIt) {
+// Transitions caught half way, frame mode, and a 256-colour screen (the
+// colour cube and its dithering), each on detailed pictures.
+TEST_P(PortableShow, EffectsFramesAndAPalettedScreenDrawAsHere) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    uint32_t effects;
+    const char* screen;
+  } cases[] = {
+      {"fade", SHOW_TRANSITIONS, 0x000001, "virtual:640x480x24"},
+      {"strips", SHOW_TRANSITIONS, 0x000800, "virtual:640x480x24"},
+      {"box-out", SHOW_TRANSITIONS, 0x200000, "virtual:640x480x24"},
+      {"frame mode", SHOW_FRAME_MODE, 0, "virtual:640x480x24"},
+      {"frame mode fading", SHOW_FRAME_MODE | SHOW_TRANSITIONS, 0x000001, "virtual:640x480x24"},
+      {"256 colours", 0, 0, "virtual:640x480x8"},
+      {"256 colours fading", SHOW_TRANSITIONS, 0x000001, "virtual:640x480x8"},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.effectMask = c.effects;
+    spec.background = 0x00402010;
+    spec.pictures = {{"one", "", DetailedJpeg(500, 360, 0)}, {"two", "", DetailedJpeg(360, 420, 1)}};
+    const std::string script = SnapshotAt(300, "first.png") + "400 key Right\n" + SnapshotAt(650, "during.png") +
+                               SnapshotAt(3000, "second.png") + "3100 key Escape\n";
+    const ShowRun here = Play(Make(spec, "here"), SnapshotAt(300, Path("here-first.png")) + "400 key Right\n" +
+                                                      SnapshotAt(650, Path("here-during.png")) +
+                                                      SnapshotAt(3000, Path("here-second.png")) + "3100 key Escape\n",
+                              c.screen);
+    ASSERT_EQ(here.exitCode, 1) << c.what << here.err;
+    EXPECT_EQ(PlayInside(GetParam().bareRoot, MakeFor(spec), script, c.screen), 1) << c.what;
+    for (const char* shot : {"first.png", "during.png", "second.png"}) {
+      Image inside, outside;
+      ASSERT_TRUE(ReadPng(Path(shot), inside)) << c.what << " " << shot;
+      ASSERT_TRUE(ReadPng(Path(std::string("here-") + shot), outside)) << c.what << " " << shot;
+      EXPECT_TRUE(SamePixels(inside, outside)) << c.what << " " << shot;
+    }
+  }
+}
+
+TEST_P(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEscapeEndsIt) {
   const std::string display = vorlix::test::TestDisplay();
   if (display.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
   vorlix::test::XProbe probe(display);
@@ -134,13 +216,13 @@ TEST_F(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEs
   std::snprintf(spec.caption.faceName, sizeof spec.caption.faceName, "%s", "Arial");
   spec.caption.backgroundColour = 0x0000FF00;
   spec.pictures = {{"one", "On any desktop", SolidJpeg(400, 300, 0x2040C0)}};
-  const std::string show = Make(spec);
+  const std::string show = MakeFor(spec);
   const std::string screen = "virtual:" + std::to_string(width) + "x" + std::to_string(height) + "x24";
-  ASSERT_EQ(Play(show, SnapshotAt(500, Path("virtual.png")) + "600 key Escape\n", screen).exitCode, 1);
+  ASSERT_EQ(Play(Make(spec, "here"), SnapshotAt(500, Path("virtual.png")) + "600 key Escape\n", screen).exitCode, 1);
   Image expected;
   ASSERT_TRUE(ReadPng(Path("virtual.png"), expected));
 
-  Child player("timeout 60 " + InRootCommand(VORLIX_ROOT_X11, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11",
+  Child player("timeout 60 " + InRootCommand(GetParam().x11Root, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11",
                                       "/mnt/run/show") +
                " >" + Quote(Path("x.out")) + " 2>&1");
   Image seen;
@@ -161,7 +243,7 @@ TEST_F(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEs
   EXPECT_EQ(player.wait(20), 1);
 }
 
-TEST_F(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
+TEST_P(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
   const std::string display = vorlix::test::TestDisplay();
   if (display.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
   ShowSpec spec;
@@ -170,10 +252,10 @@ TEST_F(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
   spec.pictures = NumberedPictures(3, 320, 240);
   spec.musicName = "tune.wav";
   spec.music = ToneWav();
-  Make(spec);
+  MakeFor(spec);
   const auto start = Clock::now();
   const RunResult run = RunCommand(
-      "timeout 60 " + InRootCommand(VORLIX_ROOT_X11, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11", "/mnt/run/show"));
+      "timeout 60 " + InRootCommand(GetParam().x11Root, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11", "/mnt/run/show"));
   const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.out, "before\n");
@@ -182,5 +264,8 @@ TEST_F(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
   EXPECT_LT(seconds, 30.0);
   EXPECT_EQ(ReadBytes(Path("tune.wav")), spec.music) << "the music file is still written for the show";
 }
+
+INSTANTIATE_TEST_SUITE_P(Systems, PortableShow, ::testing::ValuesIn(kSystems),
+                         [](const ::testing::TestParamInfo<System>& info) { return std::string(info.param.name); });
 
 }  // namespace

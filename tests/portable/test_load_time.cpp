@@ -19,7 +19,7 @@ const std::set<std::string> kCLibrary = {"libc.so.6",       "libm.so.6",      "l
                                          "librt.so.1",      "libresolv.so.2", "libutil.so.1",  "libanl.so.1",
                                          "ld-linux-x86-64.so.2"};
 // The oldest glibc the player starts on (the README says the same).
-constexpr int kGlibcFloor[2] = {2, 35};
+constexpr int kGlibcFloor[2] = {2, 31};
 
 // The words in brackets on the lines of `text` that contain `marker`.
 std::vector<std::string> Bracketed(const std::string& text, const std::string& marker) {
