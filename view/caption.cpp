@@ -1,19 +1,40 @@
 // Caption font, placement, bounds and drawing. The text is measured and drawn
 // by the same DrawTextA rules, so text with line breaks is measured and drawn
 // as several lines. A caption is the picture's own text, not a menu label: an
-// ampersand in it is shown as it is, never taken as a mnemonic mark. DrawCaption places the extent widened by one pixel while
-// CaptionBounds places the plain extent; grown by one pixel on every side,
-// the bounds still cover the drawn box.
+// ampersand in it is shown as it is, never taken as a mnemonic mark.
+// DrawCaption places the extent widened by one pixel while CaptionBounds
+// places the plain extent; grown by one pixel on every side, the bounds
+// still cover the drawn box. Both measure the text wrapped to the area it
+// is placed in, less that pixel, so the drawn box stays inside the area.
 #include "view/caption.h"
 
 #include <cstring>
+#include <string>
+
+#include "view/caption_wrap.h"
 
 namespace {
 
-RECT Measure(HDC dc, const char* text) {
+RECT Measure(HDC dc, const std::string& text) {
   RECT r{0, 0, 0, 0};
-  DrawTextA(dc, text, -1, &r, DT_CALCRECT | DT_NOPREFIX);
+  DrawTextA(dc, text.c_str(), int(text.size()), &r, DT_CALCRECT | DT_NOPREFIX);
   return r;
+}
+
+// The area captions are placed in; see PlaceCaption.
+RECT CaptionArea(HDC dc) {
+  RECT area{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
+  const HWND window = WindowFromDC(dc);
+  RECT client{};
+  if (window && GetClientRect(window, &client)) area = client;
+  return area;
+}
+
+// The caption's text as drawn in the context's area, the box's extra pixel
+// kept inside it.
+std::string LaidOut(HDC dc, const char* text) {
+  const RECT area = CaptionArea(dc);
+  return WrapCaption(dc, text, area.right - area.left - 1, area.bottom - area.top - 1);
 }
 
 // A null font (its creation failed) leaves the context's current font.
@@ -54,16 +75,13 @@ RECT PlaceCaptionInArea(int areaWidth, int areaHeight, const RECT& measured, int
 // than the screen a caption placed by the screen's size would be cut or
 // lost, and in the zoom modes it would sit under the scroll bars.
 void PlaceCaption(HDC dc, const RECT* measured, RECT* placed, const CaptionStyle* style) {
-  RECT area{0, 0, GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES)};
-  const HWND window = WindowFromDC(dc);
-  RECT client{};
-  if (window && GetClientRect(window, &client)) area = client;
+  const RECT area = CaptionArea(dc);
   *placed = PlaceCaptionInArea(area.right - area.left, area.bottom - area.top, *measured, style->position);
 }
 
 void CaptionBounds(HDC dc, RECT* bounds, const char* text, HFONT font, const CaptionStyle* style) {
   HGDIOBJ previous = SelectFont(dc, font);
-  const RECT measured = Measure(dc, text);
+  const RECT measured = Measure(dc, LaidOut(dc, text));
   PlaceCaption(dc, &measured, bounds, style);
   InflateRect(bounds, 1, 1);
   if (previous) SelectObject(dc, previous);
@@ -74,7 +92,8 @@ void DrawCaption(HDC dc, const char* text, HFONT font, const CaptionStyle* style
   SetBkColor(dc, style->backgroundColour);
   SetBkMode(dc, style->transparent ? TRANSPARENT : OPAQUE);
   SetTextColor(dc, style->textColour);
-  RECT measured = Measure(dc, text);
+  const std::string lines = LaidOut(dc, text);
+  RECT measured = Measure(dc, lines);
   measured.right += 1;
   measured.bottom += 1;
   RECT placed;
@@ -85,6 +104,6 @@ void DrawCaption(HDC dc, const char* text, HFONT font, const CaptionStyle* style
     DeleteObject(brush);
   }
   RECT target{placed.left, placed.top, placed.left + 1000, placed.top + 1000};
-  DrawTextA(dc, text, -1, &target, DT_NOCLIP | DT_NOPREFIX | DT_LEFT | DT_TOP);
+  DrawTextA(dc, lines.c_str(), int(lines.size()), &target, DT_NOCLIP | DT_NOPREFIX | DT_LEFT | DT_TOP);
   if (previous) SelectObject(dc, previous);
 }
