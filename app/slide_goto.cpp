@@ -1,7 +1,9 @@
 // SlideGoTo, step by step: stop the timer (remembering whether it ran), find
 // the next index, end or wrap at the ends, read and decode the picture, and
 // hand it over; then title and timer. The delay therefore runs from the end
-// of one change (decoding and any transition included) to the next.
+// of one change (decoding and any transition included) to the next. A
+// picture's own display time and effect, when the show's extension block
+// gives them, take the place of the show's delay and of the effect set's turn.
 //
 // A transition pumps messages, so requests arrive while a change runs. They
 // do not start a change inside it: the latest is put off (slide_change.h),
@@ -21,6 +23,7 @@
 #include "slide_prefetch.h"
 #include "slide_shuffle.h"
 #include "slide_window.h"
+#include "transition/effects.h"
 #include "view/cbmp.h"
 
 namespace {
@@ -90,10 +93,21 @@ int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
     CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
   CBmpSetGamma(show->view, double(show->gamma));
   ShowWindow(show->view, SW_SHOW);
-  if ((show->flags & SHOW_TRANSITIONS) && show->effectMask != 0)
-    return CBmpSetBitmapTransition(show->view, picture, 1);
+  if ((show->flags & SHOW_TRANSITIONS) && show->effectMask != 0) {
+    const PictureExtra* extra = ShowPictureExtra(&show->extension, show->current);
+    CBmpSetNextEffect(show->view, extra ? extra->effect & EFFECT_ALL : 0);
+    const int result = CBmpSetBitmapTransition(show->view, picture, 1);
+    CBmpSetNextEffect(show->view, 0);  // unused when nothing was on screen to change from
+    return result;
+  }
   CBmpSetBitmap(show->view, picture, 1, 1);
   return 0;
+}
+
+// The picture's own display time, or the show's delay.
+float DisplaySeconds(const SlideShow* show, int32_t i) {
+  const PictureExtra* extra = ShowPictureExtra(&show->extension, i);
+  return extra && extra->seconds > 0 ? extra->seconds : show->delay;
 }
 
 // One picture change. Returns false when the show is ending, so that no
@@ -127,7 +141,7 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
     return false;
   }
   if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && SlideChangeTimerAtEnd()) {
-    const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : DelayMilliseconds(show->delay);
+    const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : DelayMilliseconds(DisplaySeconds(show, i));
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, wait, nullptr);
   }
   if (SlideEndPending()) return false;

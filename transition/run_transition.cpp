@@ -147,7 +147,13 @@ void SetUnion(TransitionFrame& f, int oldX, int oldY, int oldWidth, int oldHeigh
 // The rotation index stays within 0..31. Letting it run on to 32 after bit
 // 31 was chosen would take bit 0 at 32 and then, on the next miss, wrap back
 // to 0 and take bit 0 a second time in a row.
+// An effect asked for once is taken first (its lowest bit) and used up.
 int TransitionChooseEffect(CBmp* view) {
+  if (view->onceEffect != 0) {
+    const int bit = __builtin_ctz(view->onceEffect);
+    view->onceEffect = 0;
+    return bit;
+  }
   if (view->effects == 0) return -1;
   int k = view->nextEffect >= 0 ? view->nextEffect % 32 : 0;
   for (;;) {

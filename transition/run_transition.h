@@ -6,7 +6,8 @@
 #include "transition/pace_frame.h"
 #include "view/cbmp.h"
 
-// Picks the next enabled effect in ascending bit order from the view's
+// Picks the view's `onceEffect` when it has one (and clears it); otherwise
+// the next enabled effect in ascending bit order from the view's
 // `nextEffect` on, cycling through the set, and advances `nextEffect`.
 // Returns the effect's bit number (0 to 31), or -1 when the set is empty.
 int TransitionChooseEffect(CBmp* view);

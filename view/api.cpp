@@ -112,6 +112,12 @@ void CBmpSetEffects(HWND window, uint32_t effects) {
   view->nextEffect = 0;
 }
 
+void CBmpSetNextEffect(HWND window, uint32_t effect) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->onceEffect = effect;
+}
+
 void CBmpSetRenderMode(HWND window, int mode, int smoothEnlarge) {
   CBmp* view = CBmpFromWindow(window);
   if (!view) return;

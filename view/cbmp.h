@@ -117,6 +117,9 @@ class CBmp {
   ViewOverlay overlay;
   uint32_t effects = 0;
   int32_t nextEffect = 0;
+  // An effect bit the next transition uses instead of the next of `effects`,
+  // leaving the turn of `effects` where it stands; 0 = none.
+  uint32_t onceEffect = 0;
   int32_t inTransition = 0;
   // Buttons (VIEW_BUTTON_*) whose press ended a transition: the view drops
   // their next release, so that such a click does nothing else.
@@ -145,6 +148,9 @@ void CBmpSetCaption(HWND view, const char* text, HFONT font, const CaptionStyle*
 void CBmpSetGamma(HWND view, double gamma);
 void CBmpSetCursorHideDelay(HWND view, int milliseconds);
 void CBmpSetEffects(HWND view, uint32_t effects);
+// The effect (one EFFECT_ bit) of the next transition only, whatever the
+// effect set's turn; 0 takes back one that has not been used.
+void CBmpSetNextEffect(HWND view, uint32_t effect);
 void CBmpSetRenderMode(HWND view, int mode, int smoothEnlarge);
 // The overlay (view/overlay.h): its font and colours, both borrowed until
 // replaced; the panel (null or empty takes it away); the hint, taken away
