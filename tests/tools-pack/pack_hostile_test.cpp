@@ -10,6 +10,9 @@
 #include <sys/stat.h>
 #include <csignal>
 #include <spawn.h>
+#include <sys/socket.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -124,6 +127,78 @@ TEST_F(PackHostile, TheOutputIsNeverOneOfTheInputs) {
     EXPECT_NE(run.err.find("is the same file as the input"), std::string::npos) << c.what << ": " << run.err;
     EXPECT_EQ(ReadBytes(dir_ / c.output), before) << c.what;
   }
+}
+
+bool IsCharDevice(const std::string& path) {
+  struct stat info;
+  return lstat(path.c_str(), &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// A socket bound at `path`, left there when the descriptor is closed.
+bool MakeSocket(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) return false;
+  memcpy(address.sun_path, path.c_str(), path.size());
+  bool bound = bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  close(fd);
+  return bound;
+}
+
+// As root, a rename over -o /dev/null replaces the system's /dev/null. The
+// tests make their own device (or, unprivileged, link to /dev/null) and check
+// that each special target is refused by name before anything is written.
+TEST_F(PackHostile, TheOutputReplacesOnlyARegularFileOrWhatALinkLeadsTo) {
+  fs::create_directory(dir_ / "folder");
+  bool ownDevice = mknod((dir_ / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!ownDevice) fs::create_symlink("/dev/null", dir_ / "null");
+  fs::create_symlink("/dev/null", dir_ / "to-null");
+  fs::create_symlink("to-null", dir_ / "to-to-null");
+  fs::create_symlink("folder", dir_ / "to-folder");
+  fs::create_symlink("nowhere", dir_ / "dangling");
+  ASSERT_TRUE(MakeSocket(dir_ / "socket"));
+  struct Case {
+    const char* name;
+    std::string message;
+  } cases[] = {
+      {"null", ownDevice ? "null: is a character device, not a regular file" : "null: is a symbolic link to /dev/null"},
+      {"to-null", "to-null: is a symbolic link to /dev/null, which is a character device, not a regular file"},
+      {"to-to-null", "to-to-null: is a symbolic link to /dev/null, which is a character device"},
+      {"fifo", "fifo: is a FIFO, not a regular file"},
+      {"socket", "socket: is a socket, not a regular file"},
+      {"folder", "folder: is a folder, not a regular file"},
+      {"to-folder", "to-folder: is a symbolic link to " + fs::canonical(dir_ / "folder").string() + ", which is a folder"},
+      {"dangling", "dangling: is a symbolic link that leads to nothing"},
+  };
+  std::vector<std::string> before = ListFolder(dir_.path());
+  for (const Case& c : cases) {
+    RunResult run = RunCommand(Pack("-o " + In(c.name) + " " + In("pics")));
+    EXPECT_EQ(run.exitCode, 1) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_NE(run.err.find("nothing written"), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err.find("packing"), std::string::npos) << c.name << ": " << run.err;
+    EXPECT_EQ(ListFolder(dir_.path()), before) << c.name;
+  }
+  EXPECT_TRUE(IsCharDevice("/dev/null"));
+  EXPECT_TRUE(!ownDevice || IsCharDevice(dir_ / "null"));
+  EXPECT_TRUE(fs::is_fifo(dir_ / "fifo"));
+  EXPECT_TRUE(fs::is_socket(dir_ / "socket"));
+  EXPECT_TRUE(fs::is_empty(dir_ / "folder"));
+  for (const char* link : {"to-null", "to-to-null", "to-folder", "dangling"}) EXPECT_TRUE(fs::is_symlink(dir_ / link));
+
+  // A link to a regular file (through another link, into another folder):
+  // the file is replaced by the show, the links stay as they were.
+  WriteBytes(dir_ / "folder/old-show", Bytes{'o', 'l', 'd'});
+  fs::create_symlink("folder/old-show", dir_ / "show-link");
+  fs::create_symlink("show-link", dir_ / "link-to-link");
+  RunResult linked = RunCommand(Pack("-o " + In("link-to-link") + " " + In("pics")));
+  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link-to-link"));
+  EXPECT_EQ(fs::read_symlink(dir_ / "link-to-link"), "show-link");
+  EXPECT_EQ(fs::read_symlink(dir_ / "show-link"), "folder/old-show");
+  EXPECT_EQ(ReadPictures(dir_ / "folder/old-show").size(), 2u);
+  EXPECT_EQ(ListFolder(dir_ / "folder"), (std::vector<std::string>{"old-show"}));
 }
 
 // A show whose second picture is cut short and followed by the third record:

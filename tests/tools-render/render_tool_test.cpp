@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <regex>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include "show_fixture.h"
 
@@ -310,6 +312,49 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveTheOutputAlone) {
     EXPECT_EQ(ReadBytes(old), (Bytes{'o', 'l', 'd'}));
     EXPECT_EQ(ListFolder(out.path()), (std::vector<std::string>{"notes.txt", "old.mp4"}));
   }
+}
+
+// A rename over the target replaces whatever has its name; as root that
+// would be the system's /dev/null. Special targets are refused before any
+// work; a link to a regular file replaces that file and stays.
+TEST_F(RenderTool, TheOutputReplacesOnlyARegularFileOrWhatALinkLeadsTo) {
+  const std::string show = shows.Make(MusicShow(1.0));
+  namespace fs = std::filesystem;
+  ScratchDir targets;
+  const bool ownDevice = mknod((targets / "null").c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0;
+  if (!ownDevice) fs::create_symlink("/dev/null", targets / "null");
+  fs::create_symlink("/dev/null", targets / "to-null.mp4");
+  ASSERT_EQ(mkfifo((targets / "fifo.mp4").c_str(), 0644), 0);
+  struct Case {
+    const char* name;
+    const char* message;
+  } cases[] = {
+      {"null", ownDevice ? "null: is a character device, not a regular file" : "null: is a symbolic link to /dev/null"},
+      {"to-null.mp4", "to-null.mp4: is a symbolic link to /dev/null, which is a character device, not a regular file"},
+      {"fifo.mp4", "fifo.mp4: is a FIFO, not a regular file"},
+  };
+  const std::vector<std::string> before = ListFolder(targets.path());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RunResult run = Render(show, targets / c.name, "--size 64x48 --fps 5");
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+    EXPECT_EQ(ListFolder(targets.path()), before);
+  }
+  struct stat info;
+  EXPECT_TRUE(lstat("/dev/null", &info) == 0 && S_ISCHR(info.st_mode));
+  EXPECT_TRUE(!ownDevice || (lstat((targets / "null").c_str(), &info) == 0 && S_ISCHR(info.st_mode)));
+  EXPECT_TRUE(fs::is_fifo(targets / "fifo.mp4"));
+  EXPECT_TRUE(fs::is_symlink(targets / "to-null.mp4"));
+
+  fs::create_directory(targets / "videos");
+  WriteBytes(targets / "videos/old.mp4", Bytes{'o', 'l', 'd'});
+  fs::create_symlink("videos/old.mp4", targets / "latest.mp4");
+  const RunResult linked = Render(show, targets / "latest.mp4", "--size 64x48 --fps 5");
+  ASSERT_EQ(linked.exitCode, 0) << linked.err;
+  EXPECT_EQ(fs::read_symlink(targets / "latest.mp4"), "videos/old.mp4");
+  EXPECT_EQ(Discover(targets / "videos/old.mp4").width, 64);
+  EXPECT_EQ(ListFolder(targets / "videos"), (std::vector<std::string>{"old.mp4"}));
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // atomic), which is removed on any error and on every signal that would end
 // the tool. Only the player's own image is copied, so a show given as
 // --player does not carry its old payload into the new one. The output may
-// never be one of the inputs: renaming over it would lose the original.
+// never be one of the inputs: renaming over it would lose the original, and
+// never anything but a regular file (see output_target.h).
 #include "pack_show.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "image_end.h"
 #include "input_file.h"
 #include "music_type.h"
+#include "output_target.h"
 #include "payload_writer.h"
 #include "picture_convert.h"
 #include "picture_list.h"
@@ -72,6 +74,7 @@ struct Packer {
   std::vector<Picture> pictures;
   int failures = 0;
   Counts counts;
+  std::string outputPath;  // the regular file -o names, or leads to
 
   void Warn(const std::string& message) const {
     if (!options.quiet) fprintf(stderr, "vorlix-pack: warning: %s\n", message.c_str());
@@ -354,7 +357,7 @@ bool WriteShow(Packer* p, FILE* player, int64_t playerSize, FILE* out, const Pay
 }
 
 bool Install(Packer* p, FILE* player, int64_t playerSize, const PayloadMusic* music) {
-  fs::path target(p->options.output);
+  fs::path target(p->outputPath);
   std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
   std::string pattern = folder + "/." + target.filename().string() + ".XXXXXX";
   if (pattern.size() >= sizeof g_temporary) {
@@ -374,7 +377,12 @@ bool Install(Packer* p, FILE* player, int64_t playerSize, const PayloadMusic* mu
     WriteFailed(p->options.output, "cannot write", errno);
     ok = false;
   }
-  if (ok && rename(g_temporary, p->options.output.c_str()) != 0) {
+  std::string error;
+  if (ok && !OutputTargetStillReplaceable(p->options.output, p->outputPath, &error)) {
+    Packer::Error(error + "; nothing written");
+    ok = false;
+  }
+  if (ok && rename(g_temporary, p->outputPath.c_str()) != 0) {
     Packer::Error(p->options.output + ": " + strerror(errno));
     ok = false;
   }
@@ -494,7 +502,12 @@ std::string BesideTool(const std::string& name) {
 int PackShow(const PackOptions& given) {
   PackOptions options = given;
   if (!ConvertFace(&options)) return 1;
-  Packer p{options, {}, 0, {}};
+  Packer p{options, {}, 0, {}, {}};
+  std::string refusal;
+  if (!ResolveOutputTarget(options.output, &p.outputPath, &refusal)) {
+    Packer::Error(refusal + "; nothing written");
+    return 1;
+  }
   WarnAboutSettings(p);
   std::string playerPath;
   bool windows;

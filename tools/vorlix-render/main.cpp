@@ -16,6 +16,7 @@
 #include "frame_clock.h"
 #include "music_decoder.h"
 #include "output_file.h"
+#include "output_target.h"
 #include "process_start.h"
 #include "render_options.h"
 #include "render_progress.h"
@@ -95,7 +96,12 @@ struct Render {
 };
 
 int Run(const RenderOptions& options) {
-  std::string error;
+  std::string error, outputPath;
+  // Refused before any work: replacing a device or a link would destroy it.
+  if (!ResolveOutputTarget(options.output, &outputPath, &error)) {
+    Error(error);
+    return 1;
+  }
   EncoderPlan plan;
   const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
   if (!StartGstreamer(&error) || !PlanEncoder(options.format, options.quality, {options.width, options.height, options.fps}, threads, &plan,

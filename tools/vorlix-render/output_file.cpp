@@ -10,12 +10,15 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "output_target.h"
+
 namespace {
 
 constexpr char kSideSuffix[] = "-side";
 
 char g_temporary[PATH_MAX];
 char g_side[PATH_MAX];
+std::string g_path;  // the regular file the target names, or leads to
 
 void RemoveOnSignal(int signal) {
   if (g_temporary[0] != '\0') unlink(g_temporary);
@@ -42,8 +45,9 @@ bool OutputBegin(const std::string& target, std::string* temporary, std::string*
     *error = target + ": is a folder, not a file name";
     return false;
   }
-  const std::string folder = Folder(target);
-  const std::string pattern = folder + "/." + Name(target) + ".XXXXXX";
+  if (!ResolveOutputTarget(target, &g_path, error)) return false;
+  const std::string folder = Folder(g_path);
+  const std::string pattern = folder + "/." + Name(g_path) + ".XXXXXX";
   if (pattern.size() + sizeof kSideSuffix >= sizeof g_temporary) {
     *error = target + ": path too long";
     return false;
@@ -71,7 +75,11 @@ bool OutputBegin(const std::string& target, std::string* temporary, std::string*
 std::string OutputSideFile() { return g_side; }
 
 bool OutputCommit(const std::string& target, std::string* error) {
-  if (rename(g_temporary, target.c_str()) != 0) {
+  if (!OutputTargetStillReplaceable(target, g_path, error)) {
+    OutputDiscard();
+    return false;
+  }
+  if (rename(g_temporary, g_path.c_str()) != 0) {
     *error = target + ": " + strerror(errno);
     OutputDiscard();
     return false;

@@ -1,13 +1,14 @@
 // The video never exists half-written: it is written into a hidden file in
 // the target's folder (the same file system, so the rename is atomic),
 // renamed over the target when complete, and removed on any failure and on
-// SIGINT, SIGTERM and SIGHUP.
+// SIGINT, SIGTERM and SIGHUP. Only a regular file is ever replaced: a target
+// that is a link to one replaces the file it leads to.
 #pragma once
 
 #include <string>
 
 // Makes the hidden file beside `target`; false with a message when the
-// target's folder cannot take a new file or the target is a folder.
+// target's folder cannot take a new file or the target is no regular file.
 bool OutputBegin(const std::string& target, std::string* temporary, std::string* error);
 // A second hidden name beside the first, for an encoder's scratch file
 // (MP4 is written with its index first, which needs one); removed with it.
