@@ -7,6 +7,7 @@
 #include <cstring>
 #include <turbojpeg.h>
 
+#include "image/jpeg_load.h"
 #include "picture_meta.h"
 
 namespace {
@@ -57,7 +58,7 @@ void SourceOf(int orientation, int x, int y, int width, int height, int* sx, int
 bool Reencode(const std::vector<uint8_t>& jpeg, int orientation, int quality, std::vector<uint8_t>* upright,
               std::string* error) {
   tjhandle decoder = tjInitDecompress();
-  int width, height, subsampling, colourspace;
+  int width = 0, height = 0, subsampling = 0, colourspace = 0;
   if (decoder == nullptr ||
       tjDecompressHeader3(decoder, jpeg.data(), jpeg.size(), &width, &height, &subsampling, &colourspace) != 0) {
     *error = decoder ? tjGetErrorStr2(decoder) : "cannot start the JPEG decoder";
@@ -67,6 +68,14 @@ bool Reencode(const std::vector<uint8_t>& jpeg, int orientation, int quality, st
   int format = colourspace == TJCS_GRAY ? TJPF_GRAY : colourspace == TJCS_CMYK || colourspace == TJCS_YCCK ? TJPF_CMYK
                                                                                                             : TJPF_RGB;
   int bytes = tjPixelSize[format];
+  // The header call succeeds on a stream of tables alone, with no size; and
+  // the picture and its turned copy are held at once.
+  if (width <= 0 || height <= 0 ||
+      uint64_t{2} * static_cast<uint64_t>(width) * static_cast<uint64_t>(height) * bytes > JPEG_MAX_DECODE_BYTES) {
+    *error = width <= 0 || height <= 0 ? "the stream has no picture size" : "too large to turn in memory";
+    tjDestroy(decoder);
+    return false;
+  }
   std::vector<uint8_t> stored(static_cast<size_t>(width) * height * bytes);
   bool ok = tjDecompress2(decoder, jpeg.data(), jpeg.size(), stored.data(), width, 0, height, format, 0) == 0;
   if (!ok) *error = tjGetErrorStr2(decoder);

@@ -3,11 +3,17 @@
 // import in one pass; a box of VIPS_MAX_COORD with VIPS_SIZE_DOWN leaves a
 // picture that fits at its own size. Each call runs single-threaded inside
 // libvips, since the tool already works on one picture per core, and the
-// operation cache is off: no picture is seen twice.
+// operation cache is off: no picture is seen twice. Loaders stop at damage
+// instead of making up what is missing: at an error or a cut for other
+// formats, at any warning for JPEG, as the tool's own check of JPEG streams.
 #include "picture_convert.h"
 
+#include <algorithm>
+#include <cstring>
 #include <mutex>
 #include <vips/vips.h>
+
+#include "image/jpeg_load.h"
 
 namespace {
 
@@ -44,6 +50,45 @@ void ReadMeta(VipsImage* image, PictureMeta* meta) {
       vips_image_get_blob(image, VIPS_META_EXIF_NAME, &data, &size) == 0) {
     ReadExifBlock(static_cast<const uint8_t*>(data), size, meta);
   }
+  // The loader has read the orientation already, from wherever the format keeps it.
+  if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) != 0) {
+    int orientation = vips_image_get_orientation(image);
+    if (orientation >= 1 && orientation <= 8) meta->orientation = orientation;
+  }
+}
+
+// The first failure of a loader while rows are read on libvips' own worker
+// threads may be lost (a cut-short PNG then comes out with black rows), so
+// the finished picture is read here, row band by row band, in this thread,
+// where every failure of every step before it comes back; the encoder then
+// works from memory. The pixels are the reduced picture's, not the source's.
+bool Materialise(Unref* image, std::string* error) {
+  VipsImage* in = image->image;
+  const int width = vips_image_get_width(in), height = vips_image_get_height(in);
+  const size_t line = VIPS_IMAGE_SIZEOF_LINE(in);
+  std::vector<uint8_t> pixels(line * static_cast<size_t>(height));
+  VipsRegion* region = vips_region_new(in);
+  constexpr int BAND = 64;
+  for (int y = 0; y < height; y += BAND) {
+    VipsRect rows{0, y, width, std::min(BAND, height - y)};
+    if (vips_region_prepare(region, &rows) != 0) {
+      g_object_unref(region);
+      *error = TakeError("cannot read the picture");
+      return false;
+    }
+    for (int i = 0; i < rows.height; ++i) {
+      memcpy(&pixels[line * static_cast<size_t>(y + i)], VIPS_REGION_ADDR(region, 0, y + i), line);
+    }
+  }
+  g_object_unref(region);
+  VipsImage* copy = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), width, height,
+                                                    vips_image_get_bands(in), vips_image_get_format(in));
+  if (copy == nullptr) {
+    *error = TakeError("out of memory");
+    return false;
+  }
+  image->Swap(copy);
+  return true;
 }
 
 // Loaders warn on stderr about things that change nothing for the show
@@ -103,19 +148,35 @@ bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& requ
   }
   result->sourceWidth = vips_image_get_width(source.image);
   result->sourceHeight = vips_image_get_height(source.image);
+  // Checked from the header, before a pixel is decoded: the loader holds the
+  // whole picture to turn it, as the player would to show it. (A JPEG is
+  // decoded reduced; the caller judges it.)
+  const bool jpeg = bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+  const uint64_t decodeBytes = static_cast<uint64_t>(result->sourceWidth) *
+                               static_cast<uint64_t>(result->sourceHeight) *
+                               static_cast<uint64_t>(VIPS_IMAGE_SIZEOF_PEL(source.image));
+  if (!jpeg && decodeBytes > JPEG_MAX_DECODE_BYTES) {
+    *error = "too large to convert: decoding its " + std::to_string(result->sourceWidth) + "x" +
+             std::to_string(result->sourceHeight) + " pixels needs " + std::to_string(decodeBytes >> 20) +
+             " MB, more than the " + std::to_string(JPEG_MAX_DECODE_BYTES >> 20) +
+             " MB the player allows for one picture";
+    return false;
+  }
   ReadMeta(source.image, &result->meta);
   int boxWidth = request.maxWidth > 0 ? request.maxWidth : VIPS_MAX_COORD;
   int boxHeight = request.maxHeight > 0 ? request.maxHeight : VIPS_MAX_COORD;
   Unref image;
   if (vips_thumbnail_buffer(const_cast<uint8_t*>(bytes.data()), bytes.size(), &image.image, boxWidth, "height",
-                            boxHeight, "size", VIPS_SIZE_DOWN, "no_rotate", !request.autoRotate, nullptr) != 0) {
+                            boxHeight, "size", VIPS_SIZE_DOWN, "no_rotate", !request.autoRotate, "option_string",
+                            jpeg ? "[fail_on=warning]" : "[fail_on=error]", nullptr) != 0) {
     *error = TakeError("cannot convert the picture");
     return false;
   }
   bool swapped = request.autoRotate && result->meta.orientation >= 5;
   int uprightWidth = swapped ? result->sourceHeight : result->sourceWidth;
   result->rotated = request.autoRotate && result->meta.orientation != 1;
-  result->reduced = vips_image_get_width(image.image) < uprightWidth;
+  int uprightHeight = swapped ? result->sourceWidth : result->sourceHeight;
+  result->reduced = vips_image_get_width(image.image) < uprightWidth || vips_image_get_height(image.image) < uprightHeight;
   VipsImage* next = nullptr;
   bool grey = vips_image_get_bands(image.image) - (vips_image_hasalpha(image.image) ? 1 : 0) == 1;
   VipsInterpretation target = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
@@ -141,6 +202,7 @@ bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& requ
     return false;
   }
   image.Swap(next);
+  if (!Materialise(&image, error)) return false;
   void* out = nullptr;
   size_t size = 0;
   VipsForeignSubsample subsample = request.chroma == 1   ? VIPS_FOREIGN_SUBSAMPLE_OFF

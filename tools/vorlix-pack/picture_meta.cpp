@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <libexif/exif-data.h>
+#include <vector>
 
 namespace {
 
@@ -103,6 +104,14 @@ bool ParseExifDate(const std::string& text, struct tm* date) {
 }  // namespace
 
 void ReadExifBlock(const uint8_t* data, size_t size, PictureMeta* meta) {
+  // PNG and WebP keep the TIFF block bare; libexif reads it after the header JPEG puts before it.
+  std::vector<uint8_t> withHeader;
+  if (size >= 4 && (memcmp(data, "II*\0", 4) == 0 || memcmp(data, "MM\0*", 4) == 0)) {
+    withHeader.assign({'E', 'x', 'i', 'f', 0, 0});
+    withHeader.insert(withHeader.end(), data, data + size);
+    data = withHeader.data();
+    size = withHeader.size();
+  }
   ExifData* exif = exif_data_new_from_data(data, static_cast<unsigned>(size));
   if (exif == nullptr) return;
   ExifEntry* orientation = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);

@@ -118,6 +118,12 @@ void Check(Work* work, const uint8_t* jpeg, size_t size, PreparedPicture* pictur
   picture->ok = true;
 }
 
+// `what` needs `bytes` of memory at once, more than the player allows one decode.
+std::string NeedsTooMuch(const std::string& what, uint64_t bytes) {
+  return what + " needs " + std::to_string(bytes >> 20) + " MB, more than the " +
+         std::to_string(JPEG_MAX_DECODE_BYTES >> 20) + " MB the player allows for one picture";
+}
+
 // Turns, converts or reduces as the settings ask; false with a reason.
 bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, PreparedPicture* picture) {
   std::string error;
@@ -143,14 +149,24 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
   }
   picture->meta = ReadJpegMeta(bytes.data(), bytes.size());
   int orientation = s.autoRotate ? picture->meta.orientation : 1;
+  // The library's header call succeeds on tables alone, with no size.
+  const uint64_t decodeBytes = JpegDecodeBytes(bytes.data(), bytes.size());
+  if (decodeBytes == 0) {
+    picture->reason = "holds no picture: the JPEG stream has no frame header with a size";
+    return false;
+  }
   tjhandle header = tjInitDecompress();
   int width = 0, height = 0, subsampling = -1, colourspace = 0;
   bool known = header != nullptr &&
-               tjDecompressHeader3(header, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace) == 0;
+               tjDecompressHeader3(header, bytes.data(), bytes.size(), &width, &height, &subsampling, &colourspace) == 0 &&
+               width > 0 && height > 0;
   if (header != nullptr) tjDestroy(header);
   if (!known) return true;  // the check says what is wrong with it
   if (orientation >= 5) std::swap(width, height);
   bool tooLarge = s.maxWidth > 0 && (width > s.maxWidth || height > s.maxHeight);
+  // Reducing stays within the player's limit for any size a JPEG can
+  // have: libvips decodes a picture this much larger than the box at an
+  // eighth of its size (65535 x 65535 at 1/8 is 400 MB with coefficients).
   if (tooLarge) {
     request.chroma = subsampling == TJSAMP_444 ? 1 : 2;
     ConvertResult result;
@@ -165,6 +181,12 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
     return true;
   }
   if (orientation == 1) return true;
+  // Turning holds the whole picture, as the player's decode would: one the
+  // player would refuse is refused before anything is allocated for it.
+  if (decodeBytes > JPEG_MAX_DECODE_BYTES) {
+    picture->reason = NeedsTooMuch("would not show: decoding it", decodeBytes) + " (--max-size reduces it)";
+    return false;
+  }
   OrientMethod method;
   if (!JpegOrient(bytes, orientation, s.quality, true, &picture->jpeg, &method, &error)) {
     picture->reason = "cannot be turned upright: " + error;
