@@ -1,13 +1,17 @@
-// vorlix-pack and the extension block: --info and --info --json say what the
-// block holds (per picture and per show), and of a damaged block that it is
-// damaged and ignored, while the pictures still read.
+// vorlix-pack and the extension block: the captions file's further columns
+// and --effect-order, --motion and --loop-music land in it (and a show that
+// uses none of them has none); --info and --info --json say what the block
+// holds, and of a damaged block that it is damaged and ignored, while the
+// pictures still read; --extract writes the columns back out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
 #include "pack_test_support.h"
 #include "payload_extension.h"
+#include "payload_reader.h"
 #include "payload_writer.h"
 
 namespace fs = std::filesystem;
@@ -38,8 +42,151 @@ class PackStory : public ::testing::Test {
   Bytes jpeg_;
 };
 
+// The extension of a packed show as read by the player's reader.
+struct Extension {
+  int result = -1;
+  uint32_t flags = 0;
+  std::vector<PictureExtra> pictures;
+};
+
+Extension ReadExtension(const std::string& path) {
+  Extension e;
+  FILE* file = fopen(path.c_str(), "rb");
+  if (file == nullptr) return e;
+  SlideShow show{};
+  PayloadLayout layout{};
+  if (PayloadRead(&show, file, static_cast<int64_t>(fs::file_size(VORLIX_PLAYER)), nullptr, nullptr, &layout) ==
+      PAYLOAD_OK) {
+    e.result = layout.extension.result;
+    e.flags = show.extension.flags;
+    e.pictures.assign(show.extension.pictures, show.extension.pictures + show.extension.pictureCount);
+  }
+  PayloadRelease(&show);
+  fclose(file);
+  return e;
+}
+
+std::string Describe(const std::vector<PictureExtra>& pictures) {
+  std::string out;
+  for (const PictureExtra& p : pictures) {
+    char one[64];
+    snprintf(one, sizeof one, "%g/%X/%u ", p.seconds, p.effect, p.motion);
+    out += one;
+  }
+  return out;
+}
+
 void ExpectAll(const std::string& text, std::initializer_list<std::string> parts) {
   for (const std::string& part : parts) EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+}
+
+// Pictures a (wide), b (tall), c (square) and d (wide), packed in that order.
+class PackStoryPictures : public PackStory {
+ protected:
+  void SetUp() override {
+    fs::create_directory(dir_ / "pics");
+    WriteBytes(dir_ / "pics/a.jpg", MakeJpeg(40, 20));
+    WriteBytes(dir_ / "pics/b.jpg", MakeJpeg(20, 40));
+    WriteBytes(dir_ / "pics/c.jpg", MakeJpeg(30, 30));
+    WriteBytes(dir_ / "pics/d.jpg", MakeJpeg(40, 20));
+  }
+  RunResult PackWith(const std::string& options, const std::string& show = "show") {
+    return RunCommand("cd " + Quote(dir_.path()) + " && " + Pack("-o " + show + " " + options + " pics"));
+  }
+};
+
+TEST_F(PackStoryPictures, ColumnsAndOptionsLandInTheBlock) {
+  const std::string columns = "a.jpg\tA\t2.5\twipe-from-left\tzoom-out\nb.jpg\tB\t\tbox-in\nc.jpg\tC\t\t\tpan-up\r\nd.jpg\tD\t10\n";
+  WriteBytes(dir_ / "columns.txt", Bytes(columns.begin(), columns.end()));
+  struct Case {
+    const char* what;
+    std::string options;
+    int result;  // EXTENSION_READ, or EXTENSION_ABSENT for no block
+    std::string pictures;
+  } cases[] = {
+      {"nothing asked for: no block", "", EXTENSION_ABSENT, ""},
+      {"the player's own turn stores nothing", "--effect-order cycle --motion none", EXTENSION_ABSENT, ""},
+      {"columns", "--caption columns.txt", EXTENSION_READ, "2.5/8/2 0/100000/0 0/0/5 10/0/0 "},
+      {"one effect for all, columns first", "--caption columns.txt --effect-order strips", EXTENSION_READ,
+       "2.5/8/2 0/100000/0 0/800/5 10/800/0 "},
+      {"one motion for all", "--motion pan-right --effects fade", EXTENSION_READ, "0/0/4 0/0/4 0/0/4 0/0/4 "},
+  };
+  for (const Case& c : cases) {
+    RunResult run = PackWith(c.options);
+    ASSERT_EQ(run.exitCode, 0) << c.what << ": " << run.err;
+    Extension e = ReadExtension(dir_ / "show");
+    EXPECT_EQ(e.result, c.result) << c.what;
+    if (!c.pictures.empty()) {
+      EXPECT_EQ(Describe(e.pictures), c.pictures) << c.what;
+    }
+  }
+  // auto: wide pictures pan sideways, tall ones up or down, square ones zoom.
+  ASSERT_EQ(PackWith("--motion auto").exitCode, 0);
+  Extension automatic = ReadExtension(dir_ / "show");
+  ASSERT_EQ(automatic.pictures.size(), 4u);
+  auto in = [](uint32_t motion, std::initializer_list<uint32_t> kinds) {
+    return std::find(kinds.begin(), kinds.end(), motion) != kinds.end();
+  };
+  EXPECT_TRUE(in(automatic.pictures[0].motion, {MOTION_PAN_LEFT, MOTION_PAN_RIGHT}));
+  EXPECT_TRUE(in(automatic.pictures[1].motion, {MOTION_PAN_UP, MOTION_PAN_DOWN}));
+  EXPECT_TRUE(in(automatic.pictures[2].motion, {MOTION_ZOOM_IN, MOTION_ZOOM_OUT}));
+  EXPECT_TRUE(in(automatic.pictures[3].motion, {MOTION_PAN_LEFT, MOTION_PAN_RIGHT}));
+}
+
+TEST_F(PackStoryPictures, RandomChoicesRepeatAndLoopMusicIsAShowFlag) {
+  WriteBytes(dir_ / "song.wav", Bytes(64, 0));
+  const std::string options = "-q --effects all --effect-order random --motion auto --music song.wav --loop-music";
+  ASSERT_EQ(PackWith(options, "one").exitCode, 0);
+  ASSERT_EQ(PackWith(options, "two").exitCode, 0);
+  EXPECT_TRUE(ReadBytes(dir_ / "one") == ReadBytes(dir_ / "two")) << "the same pictures give the same show";
+  Extension e = ReadExtension(dir_ / "one");
+  EXPECT_EQ(e.flags, EXTENSION_LOOP_MUSIC);
+  ASSERT_EQ(e.pictures.size(), 4u);
+  for (size_t i = 0; i < e.pictures.size(); ++i) {
+    EXPECT_EQ(__builtin_popcount(e.pictures[i].effect), 1) << i;
+    if (i > 0) {
+      EXPECT_NE(e.pictures[i].effect, e.pictures[i - 1].effect) << i;
+    }
+  }
+}
+
+TEST_F(PackStoryPictures, BadColumnsAndValuesAreRefused) {
+  struct Case {
+    const char* what;
+    std::string captions;
+    std::string options;
+    int exitCode;
+    std::string message;
+  } cases[] = {
+      {"seconds", "a.jpg\tA\tsoon\n", "", 1, "captions.txt: the line for 'a.jpg': 'soon' is no display time"},
+      {"zero seconds", "a.jpg\tA\t0\n", "", 1, "'0' is no display time"},
+      {"effect", "b.jpg\tB\t1\tsparkle\n", "", 1, "the line for 'b.jpg': 'sparkle' is no effect name"},
+      {"motion", "c.jpg\tC\t\t\twobble\n", "", 1, "'wobble' is no motion"},
+      {"effect order", "", "--effect-order shuffled", 2, "invalid effect order (cycle, random or an effect name): 'shuffled'"},
+      {"motion option", "", "--motion spin", 2, "invalid motion"},
+  };
+  for (const Case& c : cases) {
+    WriteBytes(dir_ / "captions.txt", Bytes(c.captions.begin(), c.captions.end()));
+    RunResult run = PackWith("--caption captions.txt " + c.options, "refused");
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "refused")) << c.what;
+  }
+}
+
+TEST_F(PackStoryPictures, ExtractWritesTheColumnsBackSoTheShowPacksAgainTheSame) {
+  const std::string columns = "a.jpg\tA\t2.5\twipe-from-left\tzoom-out\nc.jpg\tC\t\t\tpan-up\n";
+  WriteBytes(dir_ / "columns.txt", Bytes(columns.begin(), columns.end()));
+  ASSERT_EQ(PackWith("-q --caption columns.txt").exitCode, 0);
+  RunResult extract = RunCommand(Pack("--extract " + Quote(dir_ / "out") + " " + Quote(dir_ / "show")));
+  ASSERT_EQ(extract.exitCode, 0) << extract.err;
+  Bytes written = ReadBytes(dir_ / "out/captions.txt");
+  const std::string text(written.begin(), written.end());
+  ExpectAll(text, {"a.jpg\tA\t2.5\twipe-from-left\tzoom-out\n", "b.jpg\t\n", "c.jpg\tC\t\t\tpan-up\n"});
+  RunResult again = RunCommand("cd " + Quote(dir_ / "out") + " && " +
+                               Pack("-q -o ../again --caption captions.txt a.jpg b.jpg c.jpg d.jpg"));
+  ASSERT_EQ(again.exitCode, 0) << again.err;
+  EXPECT_EQ(Describe(ReadExtension(dir_ / "again").pictures), Describe(ReadExtension(dir_ / "show").pictures));
 }
 
 TEST_F(PackStory, InfoSaysWhatTheBlockHolds) {

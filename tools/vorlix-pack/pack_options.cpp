@@ -23,10 +23,12 @@ const char PACK_USAGE[] =
     "                           windows when SHOW ends in .exe, else linux)\n"
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
     "      --music FILE         music played once from the start of the show\n"
+    "      --loop-music         the music starts again at its end while the show runs\n"
     "      --caption TEXT       a template (default {stem}) of {name}, {stem}, {path},\n"
     "                           {folder}, {date}, {date:FORMAT}, {description}, {n},\n"
     "                           {count}; or path, name, none, or a FILE of lines\n"
-    "                           PICTURE<TAB>CAPTION\n"
+    "                           PICTURE<TAB>CAPTION[<TAB>SECONDS[<TAB>EFFECT[<TAB>MOTION]]]\n"
+    "                           (a picture's own display time, effect and motion)\n"
     "      --sort ORDER         name (natural name order, default), date (EXIF date,\n"
     "                           else the file's time) or none (as given)\n"
     "      --max-size WxH       reduce larger pictures to fit (e.g. 3840x2160)\n"
@@ -37,6 +39,11 @@ const char PACK_USAGE[] =
     "      --window MODE        full (default), fit (each picture's size) or WxH\n"
     "      --effects LIST       effect names separated by commas, all, none or a mask\n"
     "                           (default fade; --effects help lists them)\n"
+    "      --effect-order ORDER cycle (the set in turn, default), random (a seeded,\n"
+    "                           repeatable choice from the set) or one effect's name\n"
+    "      --motion MOTION      pan and zoom while a picture shows: none (default),\n"
+    "                           auto (from each picture's shape), zoom-in, zoom-out,\n"
+    "                           pan-left, pan-right, pan-up, pan-down\n"
     "      --gamma G            (default 1.0)\n"
     "      --font FACE          caption face (default Courier)\n"
     "      --font-height N      Win32 font height, negative = pixels (default -13)\n"
@@ -72,7 +79,8 @@ enum OptionId {
   OPT_FONT, OPT_FONT_HEIGHT, OPT_BOLD, OPT_NO_BOLD, OPT_ITALIC, OPT_NO_ITALIC, OPT_TEXT_COLOUR,
   OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK, OPT_NO_SYNC,
   OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_QUALITY, OPT_MAX_SIZE, OPT_SORT, OPT_AUTO_ROTATE,
-  OPT_NO_AUTO_ROTATE, OPT_TARGET, OPT_CHECK, OPT_FORCE, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
+  OPT_NO_AUTO_ROTATE, OPT_TARGET, OPT_CHECK, OPT_FORCE, OPT_EFFECT_ORDER, OPT_MOTION, OPT_LOOP_MUSIC,
+  OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
 };
 
 // Flags the user sets by name; bit index into this table is added to OPT_FLAG_ON/OFF.
@@ -109,6 +117,8 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"no-auto-rotate", no_argument, nullptr, OPT_NO_AUTO_ROTATE},
       {"target", required_argument, nullptr, OPT_TARGET}, {"check", no_argument, nullptr, OPT_CHECK},
       {"force", no_argument, nullptr, OPT_FORCE},
+      {"effect-order", required_argument, nullptr, OPT_EFFECT_ORDER},
+      {"motion", required_argument, nullptr, OPT_MOTION}, {"loop-music", no_argument, nullptr, OPT_LOOP_MUSIC},
   };
   for (int i = 0; i < USER_FLAG_COUNT; ++i) {
     names->push_back(std::string("no-") + USER_FLAGS[i].name);
@@ -180,6 +190,12 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
       if (!ParseInt(arg, 0, UINT32_MAX, &number)) return Bad(error, "flags", arg);
       s->flags = static_cast<uint32_t>(number);
       return true;
+    case OPT_EFFECT_ORDER:
+      return ParseEffectOrder(arg, &o->story) || Bad(error, "effect order (cycle, random or an effect name)", arg);
+    case OPT_MOTION:
+      return ParseMotion(arg, &o->story.motion) ||
+             Bad(error, "motion (none, auto, zoom-in, zoom-out, pan-left, pan-right, pan-up, pan-down)", arg);
+    case OPT_LOOP_MUSIC: o->story.flags |= EXTENSION_LOOP_MUSIC; return true;
     case 'j':
       if (!ParseInt(arg, 1, 1024, &number)) return Bad(error, "jobs", arg);
       o->jobs = static_cast<int>(number);

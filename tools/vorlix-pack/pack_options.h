@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "slide_show.h"
+#include "story_plan.h"
 
 enum class PackMode { Pack, Info, Extract, Help, Version, EffectsHelp };
 enum class PackSort { Name, Date, None };
@@ -36,6 +37,7 @@ struct PackOptions {
   bool infoCheck = false;   // --info --check: decode every picture
   bool force = false;       // --extract may replace files
   bool effectsGiven = false;
+  StoryOptions story;       // per-picture times, effects and motions, music loop
 };
 
 // Fills `options`; returns false with `error` set on a usage error.

@@ -61,6 +61,7 @@ struct Picture {
   std::string path;
   std::string name;     // ANSI
   std::string caption;  // ANSI
+  StoryColumns columns; // the captions file's further columns
   PreparedPicture prepared;
 };
 
@@ -213,7 +214,10 @@ bool PrepareTexts(Packer* p) {
       auto it = captions.find(picture.path);
       if (it == captions.end()) it = captions.find(BaseName(picture.path));
       if (it != captions.end()) {
-        caption = it->second;
+        if (!ParseStoryColumns(it->second, &caption, &picture.columns, &error)) {
+          Packer::Error(o.caption + ": the line for '" + it->first + "': " + error);
+          return false;
+        }
         used[it->first] = true;
       }
     }
@@ -242,6 +246,16 @@ void CountAndWarn(Packer* p) {
   }
 }
 
+// Once the captions file's columns are known.
+void WarnAboutStory(const Packer& p) {
+  const SlideShow& s = p.options.settings;
+  bool ownEffects = p.options.story.effectOrder != EffectOrder::Cycle;
+  for (const Picture& picture : p.pictures) ownEffects = ownEffects || picture.columns.effect != 0;
+  if (ownEffects && (!(s.flags & SHOW_TRANSITIONS) || s.effectMask == 0)) {
+    p.Warn("the pictures' own effects have no effect without transitions (--transitions and --effects)");
+  }
+}
+
 void WarnAboutSettings(const Packer& p) {
   const SlideShow& s = p.options.settings;
   if ((s.flags & SHOW_CAPTION) && s.windowMode != 0) {
@@ -249,6 +263,9 @@ void WarnAboutSettings(const Packer& p) {
   }
   if (p.options.effectsGiven && !(s.flags & SHOW_TRANSITIONS)) {
     p.Warn("--effects has no effect with --no-transitions");
+  }
+  if ((p.options.story.flags & EXTENSION_LOOP_MUSIC) && p.options.music.empty()) {
+    p.Warn("--loop-music has no effect without --music");
   }
 }
 
@@ -274,6 +291,14 @@ bool CopyPlayer(FILE* player, int64_t size, FILE* out) {
   return true;
 }
 
+// The extension block's contents: the show's flags and each picture's plan.
+std::vector<PictureExtra> PlanExtras(const Packer& p) {
+  std::vector<StoryPicture> story;
+  for (const Picture& picture : p.pictures)
+    story.push_back({BaseName(picture.path), picture.prepared.width, picture.prepared.height, picture.columns});
+  return PlanStory(p.options.story, p.options.settings.effectMask, story);
+}
+
 int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
   std::vector<PayloadPicture> records(p->pictures.size());
   uint64_t total = 0;
@@ -289,8 +314,11 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
   }
   ProgressBar bar("packing", total, !p->options.quiet);
   WriteProgress progress{&bar};
-  return PayloadWrite(out, &p->options.settings, music, records.data(), static_cast<int32_t>(records.size()),
-                      OnProgress, &progress);
+  SlideShow settings = p->options.settings;
+  std::vector<PictureExtra> extras = PlanExtras(*p);
+  settings.extension = {p->options.story.flags, extras.data(), static_cast<int32_t>(extras.size())};
+  return PayloadWrite(out, &settings, music, records.data(), static_cast<int32_t>(records.size()), OnProgress,
+                      &progress);
 }
 
 bool PrepareMusic(Packer* p, PayloadMusic* music) {
@@ -545,6 +573,7 @@ int PackShow(const PackOptions& given) {
     return 1;
   }
   CountAndWarn(&p);
+  WarnAboutStory(p);
   PayloadMusic music{};
   if (!options.music.empty() && !PrepareMusic(&p, &music)) {
     fclose(player);

@@ -309,6 +309,20 @@ bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path,
   return ok;
 }
 
+// The captions file's further columns for a picture the extension block
+// describes, so that packing the extracted folder again gives the same show.
+std::string StoryColumnsText(const OpenShow& open, int32_t index) {
+  const PictureExtra* extra = ShowPictureExtra(&open.show.extension, index);
+  if (extra == nullptr || (extra->seconds <= 0 && extra->effect == 0 && extra->motion == MOTION_NONE)) return "";
+  char seconds[32] = "";
+  if (extra->seconds > 0) snprintf(seconds, sizeof seconds, "%.9g", extra->seconds);
+  std::string effect;
+  for (int i = 0; i < EFFECT_NAME_COUNT; ++i)
+    if (extra->effect == EFFECT_NAMES[i].bit) effect = EFFECT_NAMES[i].name;
+  std::string motion = extra->motion != MOTION_NONE && extra->motion < MOTION_COUNT ? MOTION_NAMES[extra->motion] : "";
+  return std::string("\t") + seconds + "\t" + effect + "\t" + motion;
+}
+
 int OpenOutput(const std::string& path, bool replace) {
   return open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
 }
@@ -360,7 +374,7 @@ int ShowExtract(const std::string& path, const std::string& folder, bool force) 
     if (e.result != PAYLOAD_OK) continue;
     std::string name = OutputName(open.show.entries[i].name, "picture-" + std::to_string(i + 1) + ".jpg", &used);
     outputs.push_back({name, e.jpegOffset, e.jpegSize});
-    captions += name + "\t" + Utf8(e.caption.c_str()) + "\n";
+    captions += name + "\t" + Utf8(e.caption.c_str()) + StoryColumnsText(open, i) + "\n";
   }
   if (open.layout.musicOffset >= 0) {
     outputs.push_back({OutputName(open.layout.musicName, "music", &used), open.layout.musicOffset,
