@@ -19,6 +19,7 @@
 
 #include "ansi_text.h"
 #include "caption_template.h"
+#include "captions_file.h"
 #include "image_end.h"
 #include "input_file.h"
 #include "music_type.h"
@@ -121,7 +122,7 @@ bool HasJpegExtension(const std::string& path) {
 bool IsKeyword(const std::string& caption) { return caption == "path" || caption == "name" || caption == "none"; }
 bool FromFile(const std::string& caption) { return !IsKeyword(caption) && !IsCaptionTemplate(caption); }
 
-// Lines "PICTURE<TAB>CAPTION", PICTURE being a source path or a file name.
+// Lines "PICTURE<TAB>CAPTION" (see captions_file.h).
 bool LoadCaptions(const std::string& file, std::map<std::string, std::string>* captions, std::string* error) {
   FILE* in = OpenInputFile(file, nullptr, error);
   if (in == nullptr) return false;
@@ -218,6 +219,7 @@ bool PrepareTexts(Packer* p) {
           Packer::Error(o.caption + ": the line for '" + it->first + "': " + error);
           return false;
         }
+        caption = UnescapeCaption(caption);
         used[it->first] = true;
       }
     }

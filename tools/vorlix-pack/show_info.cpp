@@ -1,16 +1,21 @@
 // --info and --extract. Texts come out of the show as Windows-1252 and are
-// printed and written as UTF-8. Extraction never replaces an existing file.
+// printed and written as UTF-8. Extraction never replaces an existing file
+// (but with --force a regular one), and never leaves part of its work behind.
 #include "show_info.h"
 
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 #include <unistd.h>
 
 #include "ansi_text.h"
+#include "captions_file.h"
 #include "extension_names.h"
 #include "image/bitmap.h"
 #include "image/jpeg_load.h"
@@ -272,8 +277,18 @@ int UndecodableCount(const std::string& path, const OpenShow& open) {
   return bad;
 }
 
+bool HasJpegExtension(const std::string& name) {
+  size_t dot = name.find_last_of('.');
+  if (dot == std::string::npos) return false;
+  std::string ext = name.substr(dot);
+  for (char& c : ext) c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+  return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
+}
+
 // A plain file name out of a stored path; unusable names get a numbered one.
-std::string OutputName(const char* stored, const std::string& fallback, std::set<std::string>* used) {
+// A picture is JPEG data whatever it was packed from, so it gets a JPEG name
+// (kite.heic becomes kite.jpg) that viewers, and packing it again, take.
+std::string OutputName(const char* stored, const std::string& fallback, bool picture, std::set<std::string>* used) {
   char safe[SHOW_MUSIC_NAME_SIZE];
   std::string name = stored;
   size_t cut = name.find_last_of("\\/:");
@@ -281,6 +296,10 @@ std::string OutputName(const char* stored, const std::string& fallback, std::set
   if (name.size() >= sizeof safe) name = name.substr(name.size() - (sizeof safe - 1));
   MusicSafeName(name.c_str(), safe);
   name = strncmp(safe, "vorlix-music", 12) == 0 ? fallback : Utf8(safe);
+  if (picture && !HasJpegExtension(name)) {
+    size_t dot = name.find_last_of('.');
+    name = (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + ".jpg";
+  }
   std::string unique = name;
   for (int n = 2; used->count(unique); ++n) {
     size_t dot = name.find_last_of('.');
@@ -291,22 +310,19 @@ std::string OutputName(const char* stored, const std::string& fallback, std::set
   return unique;
 }
 
-bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path, bool replace) {
-  int fd = open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
-  if (fd < 0) {
-    fprintf(stderr, "vorlix-pack: %s: %s\n", path.c_str(), strerror(errno));
-    return false;
+// write() may take part of a buffer and report the reason only on the next call.
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    ssize_t wrote = write(fd, data, size);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = EIO;
+      return false;
+    }
+    data += wrote;
+    size -= static_cast<size_t>(wrote);
   }
-  std::vector<char> buffer(1 << 20);
-  bool ok = fseeko(in, offset, SEEK_SET) == 0;
-  for (int64_t left = size; ok && left > 0;) {
-    size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
-    ok = fread(buffer.data(), 1, chunk, in) == chunk && write(fd, buffer.data(), chunk) == static_cast<ssize_t>(chunk);
-    left -= static_cast<int64_t>(chunk);
-  }
-  if (close(fd) != 0) ok = false;
-  if (!ok) fprintf(stderr, "vorlix-pack: %s: cannot write: %s\n", path.c_str(), strerror(errno));
-  return ok;
+  return true;
 }
 
 // The captions file's further columns for a picture the extension block
@@ -323,8 +339,143 @@ std::string StoryColumnsText(const OpenShow& open, int32_t index) {
   return std::string("\t") + seconds + "\t" + effect + "\t" + motion;
 }
 
-int OpenOutput(const std::string& path, bool replace) {
-  return open(path.c_str(), O_WRONLY | O_CREAT | (replace ? O_TRUNC : O_EXCL) | O_CLOEXEC, 0644);
+// `folder` as an absolute path without a trailing separator, or empty.
+fs::path AbsoluteFolder(const std::string& folder) {
+  std::error_code code;
+  fs::path at = fs::absolute(folder, code).lexically_normal();
+  if (code) return {};
+  if (at.filename().empty() && at != at.root_path()) at = at.parent_path();
+  return at;
+}
+
+// What one extraction writes: every file goes first into a hidden name beside
+// its own (same folder, so the rename is atomic), and only once all are
+// complete are they renamed into place. Any failure removes everything this
+// run made, the folder too when the run made it, and names the reason.
+struct Extraction {
+  std::string folder;
+  bool force = false;
+  std::vector<std::string> temporaries;  // written, not yet in place
+  std::vector<std::string> placed;       // renamed into place by this run
+  std::string createdFolder;             // the topmost folder this run made
+
+  // A new hidden file beside `path`; -1 with a message on failure.
+  int Begin(const std::string& path, std::string* temporary) {
+    std::string pattern = folder + "/." + path.substr(folder.size() + 1) + ".XXXXXX";
+    std::vector<char> name(pattern.begin(), pattern.end());
+    name.push_back('\0');
+    int fd = mkostemp(name.data(), O_CLOEXEC);
+    if (fd < 0) {
+      fprintf(stderr, "vorlix-pack: %s: cannot create a file in %s: %s\n", path.c_str(), folder.c_str(), strerror(errno));
+      return -1;
+    }
+    fchmod(fd, 0644 & ~CurrentUmask());
+    *temporary = name.data();
+    temporaries.push_back(*temporary);
+    return fd;
+  }
+
+  static mode_t CurrentUmask() {
+    mode_t mask = umask(0);
+    umask(mask);
+    return mask;
+  }
+
+  bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path) {
+    std::string temporary;
+    int fd = Begin(path, &temporary);
+    if (fd < 0) return false;
+    std::vector<char> buffer(1 << 20);
+    errno = 0;
+    bool ok = fseeko(in, offset, SEEK_SET) == 0;
+    const char* what = "cannot read the show";
+    for (int64_t left = size; ok && left > 0;) {
+      size_t chunk = static_cast<size_t>(std::min<int64_t>(left, static_cast<int64_t>(buffer.size())));
+      if (fread(buffer.data(), 1, chunk, in) != chunk) {
+        if (!ferror(in)) errno = EIO;
+        ok = false;
+        break;
+      }
+      if (!WriteAll(fd, buffer.data(), chunk)) {
+        what = "cannot write";
+        ok = false;
+        break;
+      }
+      left -= static_cast<int64_t>(chunk);
+    }
+    int code = errno;
+    if (ok && close(fd) != 0) {
+      code = errno;
+      what = "cannot write";
+      ok = false;
+    } else if (!ok) {
+      close(fd);
+    }
+    if (!ok) fprintf(stderr, "vorlix-pack: %s: %s: %s\n", path.c_str(), what, strerror(code));
+    return ok;
+  }
+
+  bool WriteText(const std::string& text, const std::string& path) {
+    std::string temporary;
+    int fd = Begin(path, &temporary);
+    if (fd < 0) return false;
+    bool ok = WriteAll(fd, text.data(), text.size());
+    int code = errno;
+    if (close(fd) != 0 && ok) {
+      code = errno;
+      ok = false;
+    }
+    if (!ok) fprintf(stderr, "vorlix-pack: %s: cannot write: %s\n", path.c_str(), strerror(code));
+    return ok;
+  }
+
+  // Renames every hidden file to its name; without --force never over an
+  // existing one, even one that appeared since the names were checked.
+  bool Place(const std::vector<std::string>& paths) {
+    for (size_t i = 0; i < paths.size(); ++i) {
+      int result = force ? rename(temporaries[i].c_str(), paths[i].c_str())
+                         : renameat2(AT_FDCWD, temporaries[i].c_str(), AT_FDCWD, paths[i].c_str(), RENAME_NOREPLACE);
+      if (result != 0 && !force && errno == EINVAL) {
+        // A file system without the no-replace rename: a link fails just as well on an existing name.
+        result = link(temporaries[i].c_str(), paths[i].c_str());
+        if (result == 0) unlink(temporaries[i].c_str());
+      }
+      if (result != 0) {
+        fprintf(stderr, "vorlix-pack: %s: %s\n", paths[i].c_str(), strerror(errno));
+        return false;
+      }
+      placed.push_back(paths[i]);
+      temporaries[i].clear();
+    }
+    return true;
+  }
+
+  void Undo() {
+    for (const std::string& temporary : temporaries) {
+      if (!temporary.empty()) unlink(temporary.c_str());
+    }
+    for (const std::string& path : placed) unlink(path.c_str());
+    if (createdFolder.empty()) return;
+    // Only the folders this run made, from the innermost out, each only while empty.
+    std::error_code code;
+    const fs::path top(createdFolder);
+    for (fs::path at = AbsoluteFolder(folder); !at.empty(); at = at.parent_path()) {
+      std::string text = at.string();
+      if (text.size() < createdFolder.size() || text.compare(0, createdFolder.size(), createdFolder) != 0) break;
+      if (!fs::remove(at, code) || at == top) break;
+    }
+  }
+};
+
+// The topmost folder on the way to `folder` that does not exist yet, if any.
+std::string FirstMissingFolder(const std::string& folder) {
+  std::error_code code;
+  fs::path missing;
+  for (fs::path at = AbsoluteFolder(folder); !at.empty() && at != at.root_path(); at = at.parent_path()) {
+    if (fs::exists(fs::symlink_status(at, code))) break;
+    missing = at;
+  }
+  return missing.string();
 }
 
 }  // namespace
@@ -372,38 +523,53 @@ int ShowExtract(const std::string& path, const std::string& folder, bool force) 
   for (int32_t i = 0; i < open.show.entryCount; ++i) {
     const EntryInfo& e = open.entries[i];
     if (e.result != PAYLOAD_OK) continue;
-    std::string name = OutputName(open.show.entries[i].name, "picture-" + std::to_string(i + 1) + ".jpg", &used);
+    std::string name =
+        OutputName(open.show.entries[i].name, "picture-" + std::to_string(i + 1) + ".jpg", true, &used);
     outputs.push_back({name, e.jpegOffset, e.jpegSize});
-    captions += name + "\t" + Utf8(e.caption.c_str()) + StoryColumnsText(open, i) + "\n";
+    captions += name + "\t" + EscapeCaption(Utf8(e.caption.c_str())) + StoryColumnsText(open, i) + "\n";
   }
   if (open.layout.musicOffset >= 0) {
-    outputs.push_back({OutputName(open.layout.musicName, "music", &used), open.layout.musicOffset,
+    outputs.push_back({OutputName(open.layout.musicName, "music", false, &used), open.layout.musicOffset,
                        static_cast<int64_t>(open.layout.musicSize)});
   }
-  std::vector<std::string> conflicts;
+  std::vector<std::string> conflicts, unreplaceable;
   std::error_code code;
   for (const std::string& name : used) {
-    if (fs::exists(fs::symlink_status(folder + "/" + name, code))) conflicts.push_back(folder + "/" + name);
+    fs::file_status status = fs::symlink_status(folder + "/" + name, code);
+    if (!fs::exists(status)) continue;
+    conflicts.push_back(folder + "/" + name);
+    if (!fs::is_regular_file(status)) unreplaceable.push_back(folder + "/" + name);
   }
-  if (!conflicts.empty() && !force) {
-    for (const std::string& conflict : conflicts) fprintf(stderr, "vorlix-pack: %s: exists\n", conflict.c_str());
-    fprintf(stderr, "vorlix-pack: nothing extracted; --force replaces these files\n");
+  if ((!conflicts.empty() && !force) || !unreplaceable.empty()) {
+    for (const std::string& conflict : force ? unreplaceable : conflicts) {
+      fprintf(stderr, "vorlix-pack: %s: exists%s\n", conflict.c_str(), force ? " and is not a regular file" : "");
+    }
+    fprintf(stderr, force ? "vorlix-pack: nothing extracted; only regular files are replaced\n"
+                          : "vorlix-pack: nothing extracted; --force replaces these files\n");
     CloseShow(&open);
     return 1;
   }
+  Extraction run;
+  run.folder = folder;
+  run.force = force;
+  run.createdFolder = FirstMissingFolder(folder);
   fs::create_directories(folder, code);
   if (code) {
     fprintf(stderr, "vorlix-pack: %s: %s\n", folder.c_str(), code.message().c_str());
     CloseShow(&open);
     return 1;
   }
+  std::vector<std::string> paths;
+  bool written = true;
   for (const Output& output : outputs) {
-    ok = WriteRange(open.show.file, output.offset, output.size, folder + "/" + output.name, force) && ok;
+    paths.push_back(folder + "/" + output.name);
+    written = written && run.WriteRange(open.show.file, output.offset, output.size, paths.back());
   }
-  int fd = OpenOutput(folder + "/captions.txt", force);
-  ok = fd >= 0 && write(fd, captions.data(), captions.size()) == static_cast<ssize_t>(captions.size()) && ok;
-  if (fd < 0 || close(fd) != 0) {
-    fprintf(stderr, "vorlix-pack: %s/captions.txt: cannot write: %s\n", folder.c_str(), strerror(errno));
+  paths.push_back(folder + "/captions.txt");
+  written = written && run.WriteText(captions, paths.back()) && run.Place(paths);
+  if (!written) {
+    run.Undo();
+    fprintf(stderr, "vorlix-pack: nothing extracted\n");
     ok = false;
   }
   CloseShow(&open);
