@@ -1,11 +1,13 @@
-// Music extraction. The temporary folder is shared with other users, so the
-// target name is never opened for writing: the bytes go into a new file made
-// beside it (CREATE_NEW never opens an existing file, nor follows a link),
-// and only a file that holds every byte and closed cleanly is renamed over
-// the target; the rename replaces a link at the target itself rather than
-// what it points to. On every way out short of that the new file is deleted
-// again, so failed runs leave nothing behind. The file gets the permissions
-// the system gives any new file of the user's.
+// Music extraction. The temporary folder is shared with other users and
+// their programs, so nothing is ever written there directly: each run makes
+// a folder of its own inside it, under a new name (CreateDirectoryW refuses
+// a name that exists, a link included, so a folder it makes is always this
+// run's own, and only its owner may enter it), and creates the music file
+// new inside that folder. No file of anyone else's is ever opened or
+// replaced, and a second show or a second user gets a folder of its own.
+// The file keeps its stored name: the media framework picks its decoder by
+// the extension. Whatever fails on the way, what was made is removed again;
+// at the show's end MusicRemove takes the file and the folder away.
 #include "music_extract.h"
 
 #include <cstdio>
@@ -15,9 +17,11 @@ namespace {
 
 constexpr char SAFE_STEM[] = "vorlix-music";
 constexpr size_t MAX_EXTENSION = 16;
-// Names of the new file tried before giving up; each is taken only when no
-// file of that name exists.
-constexpr int STAGING_TRIES = 64;
+// Folder names tried before giving up; each is taken only when nothing of
+// that name exists.
+constexpr int FOLDER_TRIES = 64;
+// Stored names are Windows-1252 text whatever the system's own code page.
+constexpr UINT STORED_NAME_CODE_PAGE = 1252;
 
 bool HasControl(const char* text) {
   for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p != 0; ++p) {
@@ -37,30 +41,46 @@ const char* SafeExtension(const char* base) {
   return dot;
 }
 
+size_t WideLength(const WCHAR* text) {
+  size_t length = 0;
+  while (text[length] != 0) ++length;
+  return length;
+}
+
 // out = a + b when that fits in SHOW_PATH_SIZE with its NUL.
-bool Join(char* out, const char* a, const char* b) {
-  size_t la = strlen(a), lb = strlen(b);
-  if (la + lb >= SHOW_PATH_SIZE) return false;
-  memcpy(out, a, la);
-  memcpy(out + la, b, lb + 1);
+bool Join(WCHAR* out, const WCHAR* a, const WCHAR* b) {
+  const size_t la = WideLength(a), lb = WideLength(b);
+  if (la + lb >= size_t(SHOW_PATH_SIZE)) return false;
+  memcpy(out, a, la * sizeof(WCHAR));
+  memcpy(out + la, b, (lb + 1) * sizeof(WCHAR));
   return true;
 }
 
-// A new, empty file in `folder` under a name no file had; its path goes to
-// `staging`. INVALID_HANDLE_VALUE when none can be made.
-HANDLE CreateStaging(const char* folder, char* staging) {
-  // Differs between processes and between runs; a name that is taken
-  // (by an earlier run, or by someone guessing) only moves on to the next.
-  uint32_t value = GetTickCount() * 2654435761u ^ GetCurrentProcessId() * 40503u;
-  for (int attempt = 0; attempt < STAGING_TRIES; ++attempt, value = value * 1664525u + 1013904223u) {
+// A new folder of this run's inside `temp` (which ends with its separator);
+// its path, with the separator, goes to `folder`.
+bool CreateOwnFolder(const WCHAR* temp, WCHAR* folder) {
+  const WCHAR separator = temp[WideLength(temp) - 1];
+  // Differs between processes and between runs; a name that is taken (by
+  // another run, or by someone guessing) only moves on to the next.
+  uint32_t value = GetTickCount() * 2654435761u ^ GetCurrentProcessId() * 40503u ^
+                   uint32_t(reinterpret_cast<uintptr_t>(&value) >> 4);
+  for (int attempt = 0; attempt < FOLDER_TRIES; ++attempt, value = value * 1664525u + 1013904223u) {
     char name[32];
-    snprintf(name, sizeof name, ".vorlix-%08lx.tmp", static_cast<unsigned long>(value));
-    if (!Join(staging, folder, name)) return INVALID_HANDLE_VALUE;
-    HANDLE file = CreateFileA(staging, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file != INVALID_HANDLE_VALUE) return file;
-    if (GetLastError() != ERROR_FILE_EXISTS) return INVALID_HANDLE_VALUE;
+    snprintf(name, sizeof name, "vorlix-%08lx", static_cast<unsigned long>(value));
+    WCHAR wideName[32];
+    size_t i = 0;
+    for (; name[i] != 0; ++i) wideName[i] = WCHAR(name[i]);
+    wideName[i++] = separator;
+    wideName[i] = 0;
+    if (!Join(folder, temp, wideName)) return false;
+    folder[WideLength(folder) - 1] = 0;
+    if (CreateDirectoryW(folder, nullptr)) {
+      folder[WideLength(folder)] = separator;
+      return true;
+    }
+    if (GetLastError() != ERROR_ALREADY_EXISTS) return false;
   }
-  return INVALID_HANDLE_VALUE;
+  return false;
 }
 
 bool WriteAll(HANDLE file, const uint8_t* bytes, uint32_t size) {
@@ -71,6 +91,17 @@ bool WriteAll(HANDLE file, const uint8_t* bytes, uint32_t size) {
     done += written;
   }
   return true;
+}
+
+// The file at `path`, new, holding every byte.
+bool WriteNewFile(const WCHAR* path, const uint8_t* bytes, uint32_t size) {
+  HANDLE file = CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  const bool whole = WriteAll(file, bytes, size);
+  const bool closed = CloseHandle(file) != FALSE;
+  if (whole && closed) return true;
+  DeleteFileW(path);
+  return false;
 }
 
 }  // namespace
@@ -89,26 +120,39 @@ void MusicSafeName(const char* storedName, char* out) {
 }
 
 void MusicExtract(SlideShow* show, const char* storedName, const uint8_t* bytes, uint32_t size) {
-  char* path = show->musicPath;
-  path[0] = '\0';
-  char folder[SHOW_PATH_SIZE];
-  DWORD length = GetTempPathA(SHOW_PATH_SIZE, folder);
-  if (length == 0 || length >= SHOW_PATH_SIZE) return;
+  WCHAR* path = show->musicPath;
+  path[0] = 0;
+  WCHAR temp[SHOW_PATH_SIZE];
+  const DWORD length = GetTempPathW(SHOW_PATH_SIZE, temp);
+  if (length == 0 || length >= DWORD(SHOW_PATH_SIZE)) return;
   char name[SHOW_MUSIC_NAME_SIZE];
   MusicSafeName(storedName, name);
-  char target[SHOW_PATH_SIZE], staging[SHOW_PATH_SIZE];
-  if (!Join(target, folder, name)) return;
-  HANDLE file = CreateStaging(folder, staging);
-  if (file == INVALID_HANDLE_VALUE) return;
-  const bool whole = WriteAll(file, bytes, size);
-  const bool closed = CloseHandle(file) != FALSE;
-  if (!whole || !closed || !MoveFileExA(staging, target, MOVEFILE_REPLACE_EXISTING)) {
-    DeleteFileA(staging);
+  WCHAR wideName[SHOW_MUSIC_NAME_SIZE];
+  if (MultiByteToWideChar(STORED_NAME_CODE_PAGE, 0, name, -1, wideName, SHOW_MUSIC_NAME_SIZE) == 0) return;
+  WCHAR folder[SHOW_PATH_SIZE], target[SHOW_PATH_SIZE];
+  if (!CreateOwnFolder(temp, folder)) return;
+  if (!Join(target, folder, wideName) || !WriteNewFile(target, bytes, size)) {
+    folder[WideLength(folder) - 1] = 0;
+    RemoveDirectoryW(folder);
     return;
   }
-  memcpy(path, target, SHOW_PATH_SIZE);
+  memcpy(path, target, sizeof target);
 }
 
 void MusicExtractSink(SlideShow* show, const char* name, const uint8_t* bytes, uint32_t size, void*) {
   MusicExtract(show, name, bytes, size);
+}
+
+void MusicRemove(WCHAR* path) {
+  if (path[0] == 0) return;
+  DeleteFileW(path);
+  // The folder is the path up to its last separator, which is this run's
+  // own folder: the file's name holds none.
+  size_t end = WideLength(path);
+  while (end > 0 && path[end - 1] != '\\' && path[end - 1] != '/') --end;
+  if (end > 0) {
+    path[end - 1] = 0;
+    RemoveDirectoryW(path);
+  }
+  path[0] = 0;
 }

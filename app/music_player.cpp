@@ -1,6 +1,6 @@
-// The music player over the platform's media graph. The path comes as ANSI
-// text, the form every path of the show has; the graph takes UTF-16, so a
-// temporary folder with non-ASCII characters still opens.
+// The music player over the platform's media graph. The path comes as
+// UTF-16, as the graph takes it, so a temporary folder with any characters
+// in its name still opens.
 #include "music_player.h"
 
 #include <new>
@@ -20,15 +20,13 @@ MusicPlayer::~MusicPlayer() {
 
 MusicPlayer* MusicPlayerNew() { return new (std::nothrow) MusicPlayer; }
 
-int32_t MusicPlayerOpen(MusicPlayer* player, const char* path) {
+int32_t MusicPlayerOpen(MusicPlayer* player, const WCHAR* path) {
   if (!player || !path) return 0;
-  WCHAR widePath[SHOW_PATH_SIZE];
-  if (MultiByteToWideChar(CP_ACP, 0, path, -1, widePath, SHOW_PATH_SIZE) == 0) return MEDIA_BAD_ARGUMENT;
   if (!player->graph) {
     int32_t created = MediaGraphCreate(&player->graph);
     if (created != MEDIA_OK) return created;
   }
-  int32_t rendered = MediaGraphRenderFile(player->graph, widePath);
+  int32_t rendered = MediaGraphRenderFile(player->graph, path);
   if (rendered == MEDIA_OK) player->ready = 1;
   return rendered;
 }

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "windows.h"
+
 struct MediaGraph;
 
 class MusicPlayer {
@@ -21,9 +23,9 @@ class MusicPlayer {
 
 // Each of these accepts a missing player and then does nothing (returning 0).
 MusicPlayer* MusicPlayerNew();
-// Builds the graph for the file at the ANSI `path`; 0 on success, else a
-// media result code.
-int32_t MusicPlayerOpen(MusicPlayer* player, const char* path);
+// Builds the graph for the file at `path`; 0 on success, else a media result
+// code.
+int32_t MusicPlayerOpen(MusicPlayer* player, const WCHAR* path);
 void MusicPlayerPlay(MusicPlayer* player);
 // Stops the music, releases the graph and deletes the player.
 void MusicPlayerDelete(MusicPlayer* player);

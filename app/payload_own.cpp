@@ -17,11 +17,12 @@ namespace {
 constexpr DWORD MAX_OWN_PATH = 32768;
 
 // The module's file name at its full length: a buffer that was filled to the
-// brim may have cut the name, so it is tried again twice as large.
-bool OwnPath(std::vector<char>* path) {
+// brim may have cut the name, so it is tried again twice as large. The wide
+// form names the file whatever its characters; the ANSI one could not.
+bool OwnPath(std::vector<WCHAR>* path) {
   for (DWORD size = SHOW_PATH_SIZE; size <= MAX_OWN_PATH; size *= 2) {
-    path->assign(size, '\0');
-    const DWORD length = GetModuleFileNameA(nullptr, path->data(), size);
+    path->assign(size, 0);
+    const DWORD length = GetModuleFileNameW(nullptr, path->data(), size);
     if (length == 0) return false;
     if (length < size) return true;
   }
@@ -31,13 +32,15 @@ bool OwnPath(std::vector<char>* path) {
 }  // namespace
 
 int PayloadReadOwn(SlideShow* show) {
-  std::vector<char> path;
+  std::vector<WCHAR> path;
   if (!OwnPath(&path)) return PAYLOAD_IO_ERROR;
-  FILE* file = fopen(path.data(), "rb");
+  FILE* file = _wfopen(path.data(), L"rb");
   if (file == nullptr) return PAYLOAD_IO_ERROR;
   int64_t start = ExecutableImageEnd(file);
   int result = start < 0 ? PAYLOAD_NO_MAGIC : PayloadRead(show, file, start, MusicExtractSink, nullptr, nullptr);
   if (result != PAYLOAD_OK) {
+    // A show that cannot be read may have had its music written already.
+    MusicRemove(show->musicPath);
     PayloadRelease(show);
     show->file = nullptr;
     fclose(file);

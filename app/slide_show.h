@@ -64,7 +64,7 @@ struct SlideShow {
   int32_t windowWidth;
   int32_t windowHeight;
   MusicPlayer* music;
-  char musicPath[SHOW_PATH_SIZE];
+  WCHAR musicPath[SHOW_PATH_SIZE];
   char captionText[SHOW_CAPTION_SIZE];
   CaptionStyle captionStyle;
   float gamma;

@@ -1,6 +1,6 @@
-// Files: creating, writing, renaming and deleting by ANSI name. A name is
-// converted to the system's UTF-8 on the way in, as every path service here
-// does. A new file gets mode 0666 and the process's umask decides the rest,
+// Files and folders: creating, writing, renaming and deleting by ANSI or
+// UTF-16 name. A name is converted to the system's own on the way in, as
+// every path service here does. A new file gets mode 0666 and the process's umask decides the rest,
 // as for any program's files. CREATE_NEW never opens what is already there,
 // a symbolic link included, so it is the safe way to make a file in a folder
 // that others can write to; MoveFileExA replaces a link at the target itself,
@@ -8,6 +8,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <mutex>
@@ -91,14 +92,14 @@ HandleClose CloseFileHandle(HANDLE handle) {
 
 }  // namespace vorlix
 
-HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
-                   DWORD, HANDLE) {
+namespace {
+
+HANDLE CreateHostFile(const std::string& host, DWORD desiredAccess, DWORD creationDisposition) {
   const int flags = OpenFlags(desiredAccess, creationDisposition);
-  if (!fileName || flags < 0) {
+  if (flags < 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  const std::string host = vorlix::AnsiPathToHost(fileName);
   if (host.empty()) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
@@ -114,6 +115,51 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRI
   std::lock_guard<std::mutex> lock(g_filesMutex);
   g_files.emplace(handle, fd);
   return handle;
+}
+
+BOOL DeleteHostFile(const std::string& host) {
+  if (unlink(host.c_str()) == 0) return TRUE;
+  return Fail(errno);
+}
+
+// mkdir refuses a name that exists, a link included, so a folder made here
+// is always new and always this process's.
+BOOL CreateHostDirectory(const std::string& host) {
+  if (host.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (mkdir(host.c_str(), 0700) == 0) return TRUE;
+  if (errno == EEXIST) {
+    SetLastError(ERROR_ALREADY_EXISTS);
+    return FALSE;
+  }
+  return Fail(errno);
+}
+
+BOOL RemoveHostDirectory(const std::string& host) {
+  if (rmdir(host.c_str()) == 0) return TRUE;
+  return Fail(errno == EEXIST ? ENOTEMPTY : errno);
+}
+
+}  // namespace
+
+HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
+                   DWORD, HANDLE) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateHostFile(vorlix::AnsiPathToHost(fileName), desiredAccess, creationDisposition);
+}
+
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD, LPSECURITY_ATTRIBUTES, DWORD creationDisposition,
+                   DWORD, HANDLE) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return INVALID_HANDLE_VALUE;
+  }
+  return CreateHostFile(vorlix::WidePathToHost(fileName), desiredAccess, creationDisposition);
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped) {
@@ -168,6 +214,62 @@ BOOL DeleteFileA(LPCSTR fileName) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (unlink(vorlix::AnsiPathToHost(fileName).c_str()) == 0) return TRUE;
-  return Fail(errno);
+  return DeleteHostFile(vorlix::AnsiPathToHost(fileName));
+}
+
+BOOL DeleteFileW(LPCWSTR fileName) {
+  if (!fileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return DeleteHostFile(vorlix::WidePathToHost(fileName));
+}
+
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES) {
+  if (!pathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return CreateHostDirectory(vorlix::AnsiPathToHost(pathName));
+}
+
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES) {
+  if (!pathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return CreateHostDirectory(vorlix::WidePathToHost(pathName));
+}
+
+BOOL RemoveDirectoryA(LPCSTR pathName) {
+  if (!pathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RemoveHostDirectory(vorlix::AnsiPathToHost(pathName));
+}
+
+BOOL RemoveDirectoryW(LPCWSTR pathName) {
+  if (!pathName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  return RemoveHostDirectory(vorlix::WidePathToHost(pathName));
+}
+
+FILE* _wfopen(const WCHAR* fileName, const WCHAR* mode) {
+  if (!fileName || !mode) {
+    errno = EINVAL;
+    return nullptr;
+  }
+  // The mode is plain ASCII ("rb", "w+b", ...).
+  std::string narrow;
+  for (const WCHAR* p = mode; *p; ++p) {
+    if (*p < 0x20 || *p > 0x7E) {
+      errno = EINVAL;
+      return nullptr;
+    }
+    narrow.push_back(char(*p));
+  }
+  return fopen(vorlix::WidePathToHost(fileName).c_str(), narrow.c_str());
 }

@@ -4,10 +4,12 @@
 // SetLayout up at run time because older systems lack it).
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <string>
 
+#include "kernel/host_path.h"
 #include "windows.h"
 
 namespace {
@@ -53,28 +55,54 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
   return nullptr;
 }
 
+namespace {
+
+// The running program's file as the system names it; empty when unknown.
+std::string OwnFile() {
+  std::string path(4096, '\0');
+  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
+  if (length <= 0 || size_t(length) >= path.size()) return {};
+  path.resize(size_t(length));
+  return path;
+}
+
+// A short buffer gets as much as fits, terminated, and the full size back.
+template <typename Char>
+DWORD CopyName(const std::basic_string<Char>& path, Char* fileName, DWORD size) {
+  if (!fileName || size == 0) {
+    SetLastError(kErrorInsufficientBuffer);
+    return 0;
+  }
+  if (path.size() >= size) {
+    std::copy(path.data(), path.data() + size - 1, fileName);
+    fileName[size - 1] = 0;
+    SetLastError(kErrorInsufficientBuffer);
+    return size;
+  }
+  std::copy(path.c_str(), path.c_str() + path.size() + 1, fileName);
+  return DWORD(path.size());
+}
+
+}  // namespace
+
 DWORD GetModuleFileNameA(HMODULE module, LPSTR fileName, DWORD size) {
   if (module && module != ProcessModule()) {
     SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  std::string path(4096, '\0');
-  ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
-  if (length <= 0 || size_t(length) >= path.size()) return 0;
-  path.resize(size_t(length));
-  if (!fileName || size == 0) {
-    SetLastError(kErrorInsufficientBuffer);
+  const std::string path = OwnFile();
+  if (path.empty()) return 0;
+  return CopyName(path, fileName, size);
+}
+
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size) {
+  if (module && module != ProcessModule()) {
+    SetLastError(kErrorInvalidHandle);
     return 0;
   }
-  // A short buffer gets as much as fits, terminated, and the full size back.
-  if (path.size() >= size) {
-    std::memcpy(fileName, path.data(), size - 1);
-    fileName[size - 1] = '\0';
-    SetLastError(kErrorInsufficientBuffer);
-    return size;
-  }
-  std::memcpy(fileName, path.c_str(), path.size() + 1);
-  return DWORD(path.size());
+  const std::string path = OwnFile();
+  if (path.empty()) return 0;
+  return CopyName(vorlix::HostPathToWide(path), fileName, size);
 }
 
 HMODULE LoadLibraryA(LPCSTR fileName) {

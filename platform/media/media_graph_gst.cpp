@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kernel/host_path.h"
 #include "media/media_graph.h"
 #include "screen/virtual/virtual_screen.h"
 
@@ -48,12 +49,12 @@ GstElement* SilentSink(const GstApi& gst) {
 }
 
 // The path as a file URI, or an empty string when it cannot be converted.
+// The file's name goes to GStreamer as the system's own bytes, which is what
+// it takes for a file name.
 std::string FileUri(const GstApi& gst, const WCHAR* path) {
-  int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 1) return {};
-  std::vector<char> utf8(size_t(size), '\0');
-  if (WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8.data(), size, nullptr, nullptr) != size) return {};
-  gchar* uri = gst.filenameToUri(utf8.data(), nullptr);
+  const std::string host = vorlix::WidePathToHost(path);
+  if (host.empty()) return {};
+  gchar* uri = gst.filenameToUri(host.c_str(), nullptr);
   if (!uri) return {};
   std::string result = uri;
   gst.free(uri);

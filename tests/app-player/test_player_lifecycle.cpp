@@ -2,7 +2,8 @@
 // off for the show and back on after it, the cursor hidden after two
 // seconds without movement and shown again at the end, and exit code 1 for
 // every way a show ends, an empty show included; music extracted and played
-// without disturbing the show, even when it cannot be played.
+// without disturbing the show, even when it cannot be played, and removed
+// at the end.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -64,6 +65,26 @@ TEST_F(PlayerLifecycle, AnEmptyShowEndsAtOnceWithOrWithoutLooping) {
   }
 }
 
+TEST_F(PlayerLifecycle, TheMusicIsRemovedHoweverTheUserEndsTheShow) {
+  const struct Case {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"Escape", "1500 key Escape\n"},
+      {"a left double click", "1500 dblclick left 500 400\n"},
+      {"Alt+F4", "1500 alt+key F4\n"},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.pictures = NumberedPictures(2);
+    spec.musicName = "tune.wav";
+    spec.music = ToneWav();
+    const ShowRun run = Play(Make(spec), c.script);
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    EXPECT_EQ(ListFolder(temp().path()), std::vector<std::string>{}) << c.what;
+  }
+}
+
 TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
   struct Case {
     const char* what;
@@ -83,7 +104,7 @@ TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(run.err, "") << c.what;
     EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "1000 e1"})) << c.what;
-    EXPECT_EQ(ReadBytes(temp() / "tune.wav"), c.music) << c.what;
+    EXPECT_EQ(ListFolder(temp().path()), std::vector<std::string>{}) << c.what << ": the music is removed at the end";
   }
 }
 

@@ -1,16 +1,21 @@
-// The show's music file as a user finds it in the temporary folder: under
-// its stored name (ANSI text in the show) in the folder's own encoding, in a
-// folder whose name has accented letters too, and the very file the music
-// player then opens; with the permissions the user's umask gives; and no
-// file at all, neither the music nor a half-made copy, when it cannot be
-// written whole or put in place. The show plays on in every case.
+// The show's music file as a user finds it: under its stored name (ANSI
+// text in the show) in the folder's own encoding, in a folder of the run's
+// own, and the very file the music player then opens; the temporary folder
+// afterwards exactly as it was before the show, whatever it held under the
+// stored name (a file of the user's, an X server's lock, another user's
+// music in a sticky folder); and no file at all, neither the music nor a
+// half-made copy, when it cannot be written whole. The show plays on in
+// every case. How each way of ending a show removes the file is in the
+// desktop tests, where a show runs long enough to be looked at.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 
+#include "kernel/host_path.h"
 #include "music_extract.h"
 #include "music_player.h"
 #include "screen/virtual/virtual_screen.h"
@@ -50,29 +55,19 @@ struct NameCase {
   const char* what;
   std::string stored;  // Windows-1252, as the show holds it
   std::string folder;  // below the temporary folder, UTF-8
-  std::string file;    // what the folder then holds, UTF-8
+  std::string file;    // the music file's name, UTF-8
 };
 
 const NameCase kNameCases[] = {
     {"an accented name", "Caf\xE9.wav", "plain", "Caf\xC3\xA9.wav"},
     {"an accented folder", "tune.wav", kAccentedFolder, "tune.wav"},
     {"both, and a euro sign", "C:\\Musik\\\x80 Caf\xE9.wav", kAccentedFolder, "\xE2\x82\xAC Caf\xC3\xA9.wav"},
+    {"a folder that is not UTF-8", "tune.wav", "caf\xE9", "tune.wav"},
 };
-
-TEST_F(PlayerMusic, TheFileTakesItsNameInTheFoldersEncodingWhateverTheLetters) {
-  const Bytes tone = ToneWav();
-  for (const NameCase& c : kNameCases) {
-    const std::string folder = Folder(c.folder);
-    ExpectTheShowPlayed(PlayWith(MusicShow(c.stored, tone), "", "", folder + "/"), c.what);
-    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{c.file}) << c.what;
-    EXPECT_EQ(ReadBytes(folder + "/" + c.file), tone) << c.what;
-    fs::remove_all(folder);
-  }
-}
 
 // The path the show keeps after writing the file is the one the music
 // player opens: it renders only a file it found.
-TEST_F(PlayerMusic, TheMusicPlayerOpensTheFileThatWasWritten) {
+TEST_F(PlayerMusic, TheMusicPlayerOpensTheFileThatWasWrittenUnderItsStoredName) {
   vorlix::UseVirtualScreen(64, 64, 32);
   const Bytes tone = ToneWav();
   const char* saved = getenv("TMPDIR");
@@ -82,49 +77,56 @@ TEST_F(PlayerMusic, TheMusicPlayerOpensTheFileThatWasWritten) {
     setenv("TMPDIR", (folder + "/").c_str(), 1);
     SlideShow show{};
     MusicExtract(&show, c.stored.c_str(), tone.data(), uint32_t(tone.size()));
-    EXPECT_NE(show.musicPath[0], '\0') << c.what;
+    const fs::path path = vorlix::WidePathToHost(show.musicPath);
+    EXPECT_EQ(path.filename(), c.file) << c.what;
+    EXPECT_EQ(path.parent_path().parent_path(), fs::path(folder)) << c.what;
+    EXPECT_EQ(ReadBytes(path), tone) << c.what;
     MusicPlayer* player = MusicPlayerNew();
     ASSERT_NE(player, nullptr);
     EXPECT_EQ(MusicPlayerOpen(player, show.musicPath), 0) << c.what;
     EXPECT_NE(player->ready, 0) << c.what;
     MusicPlayerDelete(player);
+    MusicRemove(show.musicPath);
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{}) << c.what;
     fs::remove_all(folder);
   }
   if (saved) setenv("TMPDIR", keep.c_str(), 1);
   else unsetenv("TMPDIR");
 }
 
-TEST_F(PlayerMusic, TheFileHasThePermissionsTheUmaskGives) {
-  struct Case {
-    const char* umask;
-    mode_t mode;
-  } cases[] = {{"077", 0600}, {"022", 0644}, {"002", 0664}};
-  for (const Case& c : cases) {
-    const std::string folder = Folder(std::string("umask") + c.umask);
-    ExpectTheShowPlayed(PlayWith(MusicShow("tune.wav", ToneWav()), "", std::string("umask ") + c.umask + "; ", folder),
-                        c.umask);
+// A sticky folder shared by everyone, as /tmp is, holding files of the same
+// names as the shows' music: the user's own file, an X server's lock file
+// and another user's music. Each show runs with its music and leaves the
+// folder as it found it.
+TEST_F(PlayerMusic, TheTemporaryFolderIsLeftExactlyAsItWas) {
+  const std::string shared = Folder("shared");
+  chmod(shared.c_str(), 01777);
+  const Bytes mine{'m', 'i', 'n', 'e'}, lock{'4', '2', '\n'}, theirs(4096, 0x33);
+  WriteBytes(shared + "/victim.txt", mine);
+  WriteBytes(shared + "/.X99-lock", lock);
+  WriteBytes(shared + "/music.mp3", theirs);
+  const uid_t other = getuid() == 0 ? 65534 : getuid();
+  ASSERT_EQ(chown((shared + "/music.mp3").c_str(), other, other), 0);
+  for (const char* name : {"victim.txt", ".X99-lock", "music.mp3"}) {
+    ExpectTheShowPlayed(PlayWith(MusicShow(name, ToneWav()), "", "", shared), name);
+    EXPECT_EQ(ListFolder(shared), (std::vector<std::string>{".X99-lock", "music.mp3", "victim.txt"})) << name;
+    EXPECT_EQ(ReadBytes(shared + "/victim.txt"), mine) << name;
+    EXPECT_EQ(ReadBytes(shared + "/.X99-lock"), lock) << name;
+    EXPECT_EQ(ReadBytes(shared + "/music.mp3"), theirs) << name;
     struct stat info {};
-    ASSERT_EQ(stat((folder + "/tune.wav").c_str(), &info), 0) << c.umask;
-    EXPECT_EQ(info.st_mode & 07777, c.mode) << c.umask;
+    ASSERT_EQ(stat((shared + "/music.mp3").c_str(), &info), 0);
+    EXPECT_EQ(info.st_uid, other) << name;
   }
 }
 
-// A file size limit stops the write part way (as a full disk would); the
-// name taken by a folder refuses the rename. Either way nothing is left.
-TEST_F(PlayerMusic, MusicThatCannotBeWrittenWholeOrPutInPlaceLeavesNothingBehind) {
+// A file size limit stops the write part way (as a full disk would): no
+// truncated file and no folder are left.
+TEST_F(PlayerMusic, MusicThatCannotBeWrittenWholeLeavesNothingBehind) {
   const Bytes large(256 * 1024, 0x42);
   const std::string limited = Folder("limited");
   ExpectTheShowPlayed(PlayWith(MusicShow("tune.wav", large), "", "trap '' XFSZ; ulimit -f 64; ", limited),
                       "a file size limit");
-  EXPECT_EQ(ListFolder(limited), std::vector<std::string>{}) << "no truncated file in place, no half-made copy";
-
-  const std::string taken = Folder("taken");
-  fs::create_directory(taken + "/tune.wav");
-  for (int run = 0; run < 2; ++run) {
-    ExpectTheShowPlayed(PlayWith(MusicShow("tune.wav", ToneWav()), "", "", taken), "a folder at the name");
-    EXPECT_EQ(ListFolder(taken), std::vector<std::string>{"tune.wav"}) << "run " << run;
-    EXPECT_TRUE(fs::is_empty(taken + "/tune.wav"));
-  }
+  EXPECT_EQ(ListFolder(limited), std::vector<std::string>{}) << "no truncated file, no folder";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "display/cube_palette.h"
+#include "kernel/host_path.h"
 #include "msg_map.h"
 #include "music_player.h"
 #include "payload_reader.h"
@@ -241,7 +242,7 @@ TEST(MusicPlayer, FailsSilentlyAndPlaysOnlyWhatItRendered) {
   vorlix::UseVirtualScreen(64, 64, 32);
   MusicPlayerPlay(nullptr);
   MusicPlayerDelete(nullptr);
-  EXPECT_EQ(MusicPlayerOpen(nullptr, "/nowhere"), 0);
+  EXPECT_EQ(MusicPlayerOpen(nullptr, L"/nowhere"), 0);
   ScratchDir dir;
   WriteBytes(dir / "tone.wav", ToneWav());
   WriteBytes(dir / "noise.wav", Bytes(2000, 0x42));
@@ -252,7 +253,7 @@ TEST(MusicPlayer, FailsSilentlyAndPlaysOnlyWhatItRendered) {
   for (const Case& c : cases) {
     MusicPlayer* player = MusicPlayerNew();
     ASSERT_NE(player, nullptr);
-    EXPECT_EQ(MusicPlayerOpen(player, c.path.c_str()) == 0, c.ready) << c.path;
+    EXPECT_EQ(MusicPlayerOpen(player, vorlix::HostPathToWide(c.path).c_str()) == 0, c.ready) << c.path;
     EXPECT_EQ(player->ready != 0, c.ready) << c.path;
     MusicPlayerPlay(player);
     MusicPlayerDelete(player);

@@ -1,10 +1,14 @@
 // The Windows player under Wine: a show packed for Windows plays full screen
 // and shows, pixel for pixel, what the Linux player shows on a virtual
 // screen of the same size and depth; keys change and end it; the music is
-// written to Windows' temporary folder; broken shows end silently.
+// written to a folder of the run's own in Windows' temporary folder and
+// removed at the end; broken shows end silently.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <thread>
 
 #include "tests/support/jpeg_fixture.h"
 #include "wine_fixture.h"
@@ -136,20 +140,48 @@ TEST_F(WindowsPlayer, WithACaptionThePictureAroundItsBoxIsTheSame) {
   EXPECT_EQ(player.Wait(20), 1) << player.Err();
 }
 
-TEST_F(WindowsPlayer, WritesTheMusicIntoTheTemporaryFolderUnderItsStoredName) {
-  const std::string temp = WineTempFolder();
-  if (!temp.empty()) fs::remove(temp + "/vorlix tune.wav");
+// The run's own folders in the prefix's temporary folder.
+std::vector<std::string> OwnMusicFolders() {
+  std::vector<std::string> found;
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(WineTempFolder(), error))
+    if (entry.path().filename().string().rfind("vorlix-", 0) == 0) found.push_back(entry.path());
+  return found;
+}
+
+// While the show runs, the music is in a folder of the run's own inside
+// Windows' temporary folder under its stored name; when it ends, file and
+// folder are gone.
+TEST_F(WindowsPlayer, WritesTheMusicIntoAFolderOfItsOwnAndRemovesItAtTheEnd) {
+  ASSERT_FALSE(WineTempFolder().empty());
+  for (const std::string& folder : OwnMusicFolders()) fs::remove_all(folder);
+  fs::remove(WineTempFolder() + "/vorlix tune.wav");  // as earlier players left it
   Bytes tune(20000);
   for (size_t i = 0; i < tune.size(); ++i) tune[i] = uint8_t(i * 7);
   WriteBytes(dir_ / "vorlix tune.wav", tune);
-  // Half a second a picture, no loop: the show ends by itself.
-  const std::string show = Pack(WindowsProgram("vorlix.exe"), "show.exe",
-                                {"--music", dir_ / "vorlix tune.wav", "--auto-advance", "--delay", "0.5", "--no-loop"});
-  const RunResult run = RunWine(show);
-  EXPECT_EQ(run.exitCode, 1) << run.err;
-  EXPECT_EQ(run.out, BEFORE);
-  ASSERT_FALSE(WineTempFolder().empty());
-  EXPECT_EQ(ReadBytes(WineTempFolder() + "/vorlix tune.wav"), tune);
+  const std::string show = Pack(WindowsProgram("vorlix.exe"), "show.exe", {"--music", dir_ / "vorlix tune.wav"});
+  WineProcess player;
+  ASSERT_TRUE(player.Start(show, {}, dir_.path()));
+  bool found = false;
+  for (int i = 0; i < 300 && !found; ++i) {
+    for (const std::string& folder : OwnMusicFolders())
+      found = found || ReadBytes(folder + "/vorlix tune.wav") == tune;
+    if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  EXPECT_TRUE(found) << "no folder of the run's own held the music";
+  // The first picture's corner is dark blue (0, 0, 70): the show is up and
+  // takes keys.
+  Image shot;
+  EXPECT_TRUE(WaitForScreen(30, shot, [](const Image& s) {
+    const uint32_t corner = s.width > 0 ? s.at(2, 2) : 0;
+    return (corner >> 16) < 16 && (corner >> 8 & 0xFF) < 16 && std::abs(int(corner & 0xFF) - 70) < 16;
+  }));
+  ASSERT_EQ(RunCommand("timeout 10 xdotool key Escape").exitCode, 0);
+  EXPECT_EQ(player.Wait(20), 1) << player.Err();
+  EXPECT_EQ(player.Out(), BEFORE);
+  EXPECT_EQ(OwnMusicFolders(), std::vector<std::string>{});
+  std::error_code error;
+  EXPECT_FALSE(fs::exists(WineTempFolder() + "/vorlix tune.wav", error));
 }
 
 TEST_F(WindowsPlayer, BrokenShowsEndWithOneAndSayNothing) {

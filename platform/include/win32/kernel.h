@@ -2,6 +2,8 @@
 // time, threads and waits, run-time lookup of libraries, code pages.
 #pragma once
 
+#include <stdio.h>
+
 #include "types.h"
 
 typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
@@ -31,7 +33,8 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
 
-// Files. Names are ANSI (Windows-1252) text like every other string here.
+// Files. Names are ANSI (Windows-1252) text like every other string here,
+// or UTF-16 for the W forms, which name every file the system can hold.
 #define GENERIC_READ 0x80000000
 #define GENERIC_WRITE 0x40000000
 #define FILE_SHARE_READ 0x00000001
@@ -62,6 +65,20 @@ HANDLE CreateFileA(LPCSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECU
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD bytesToWrite, LPDWORD bytesWritten, LPOVERLAPPED overlapped);
 BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags);
 BOOL DeleteFileA(LPCSTR fileName);
+DWORD GetModuleFileNameW(HMODULE module, LPWSTR fileName, DWORD size);
+DWORD GetTempPathW(DWORD size, LPWSTR buffer);
+HANDLE CreateFileW(LPCWSTR fileName, DWORD desiredAccess, DWORD shareMode, LPSECURITY_ATTRIBUTES security,
+                   DWORD creationDisposition, DWORD flagsAndAttributes, HANDLE templateFile);
+BOOL DeleteFileW(LPCWSTR fileName);
+// A new folder is its owner's alone (mode 0700): the system has no
+// inheritable access list that a null descriptor could stand for, and the
+// owner-only folder is what a Windows user's own temporary folder gives.
+BOOL CreateDirectoryA(LPCSTR pathName, LPSECURITY_ATTRIBUTES security);
+BOOL CreateDirectoryW(LPCWSTR pathName, LPSECURITY_ATTRIBUTES security);
+BOOL RemoveDirectoryA(LPCSTR pathName);
+BOOL RemoveDirectoryW(LPCWSTR pathName);
+// The C runtime's file stream by a UTF-16 name, as Windows' C library has it.
+FILE* _wfopen(const WCHAR* fileName, const WCHAR* mode);
 DWORD GetCurrentProcessId();
 DWORD GetTickCount();
 void Sleep(DWORD milliseconds);

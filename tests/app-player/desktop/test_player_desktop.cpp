@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -75,8 +76,55 @@ TEST_F(PlayerDesktop, AShowStartedWithItsStandardStreamsClosedPlaysToItsEnd) {
   EXPECT_EQ(run.exitCode, 1) << (run.exitCode == 124 ? "the show never ended" : run.err);
 }
 
+// The music file while a show runs and after it has been ended from
+// outside: during the show it is in a folder of the run's own inside the
+// temporary folder, holding the stored bytes; a termination signal (SIGTERM
+// as from a session's end or kill, SIGINT as from Ctrl+C, SIGHUP as from a
+// closed terminal) or the window destroyed behind the program's back ends
+// the show the normal way, exit 1, and the temporary folder holds nothing
+// afterwards. The script's own exit codes above 5 say which wait ran out.
+TEST_F(PlayerDesktop, EndedFromOutsideAShowLeavesNothingInTheTemporaryFolder) {
+  ShowSpec spec;
+  spec.windowMode = 2;  // framed, so the desktop's own window stays usable
+  spec.pictures = NumberedPictures(2, 320, 240);
+  spec.musicName = "tune.wav";
+  spec.music = ToneWav();
+  const std::string show = Make(spec);
+  const std::string expected = Path("tune.expected");
+  WriteBytes(expected, spec.music);
+  const std::string x = "DISPLAY=" + Quote(display_) + " ";
+  const struct Case {
+    const char* what;
+    std::string end;  // shell commands with $pid and $w
+  } cases[] = {
+      {"SIGTERM", "kill -TERM $pid"},
+      {"SIGINT", "kill -INT $pid"},
+      {"SIGHUP", "kill -HUP $pid"},
+      {"the window destroyed", x + "xdotool windowclose $w"},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string folder = temp() / Numbered("ended", ++number);
+    std::filesystem::create_directory(folder);
+    const std::string script =
+        "set -m; env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + x + "TMPDIR=" + Quote(folder) + " " +
+        Quote(show) + " & pid=$!; f=; for i in $(seq 600); do f=$(ls " + Quote(folder) +
+        "/vorlix-*/tune.wav 2>/dev/null | head -1); [ -n \"$f\" ] && break; sleep 0.05; done; "
+        "[ -n \"$f\" ] || { kill -9 $pid; exit 9; }; cmp -s \"$f\" " + Quote(expected) +
+        " || { kill -9 $pid; exit 8; }; w=; for i in $(seq 600); do w=$(" + x +
+        "xdotool search --classname '^show$' 2>/dev/null | head -1); [ -n \"$w\" ] && break; sleep 0.05; done; "
+        "[ -n \"$w\" ] || { kill -9 $pid; exit 7; }; sleep 0.3; " + c.end +
+        "; for i in $(seq 600); do kill -0 $pid 2>/dev/null || break; sleep 0.05; done; "
+        "kill -0 $pid 2>/dev/null && { kill -9 $pid; exit 6; }; wait $pid";
+    const RunResult run = RunCommand("bash -c " + Quote(script));
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    EXPECT_EQ(ListFolder(folder), std::vector<std::string>{});
+  }
+}
+
 // xdotool windowclose destroys the window behind the program's back: the
-// show ends as when its window is closed, music file left in place, exit 1,
+// show ends as when its window is closed, exit 1,
 // and nothing of Xlib's fatal error handler; framed or full screen, on the
 // bare server and under openbox (which unmaps the window first).
 TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
@@ -103,7 +151,6 @@ TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
       EXPECT_EQ(run.exitCode, 1) << run.err;
       EXPECT_EQ(run.err.find("X Error"), std::string::npos) << run.err;
       EXPECT_EQ(run.err.find("BadWindow"), std::string::npos) << run.err;
-      EXPECT_EQ(ReadBytes(temp() / "tune.wav"), spec.music);
     }
   }
   display_ = served;
