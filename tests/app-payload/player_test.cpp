@@ -107,12 +107,13 @@ class PlayerRun : public ::testing::Test {
   Bytes song_ = Bytes(5000, 0x42);
 };
 
-TEST_F(PlayerRun, FindsItsPayloadAndExtractsTheMusic) {
+// The music is written for the show and removed with it.
+TEST_F(PlayerRun, FindsItsPayloadAndLeavesNoMusicBehind) {
   RunResult run = RunIn(MakeShow());
   EXPECT_EQ(run.exitCode, 1);
   EXPECT_EQ(run.out, "before\n");
   EXPECT_EQ(run.err, "");
-  EXPECT_EQ(ReadBytes(temp_ / "theme.ogg"), song_);
+  EXPECT_EQ(ListFolder(temp_.path()), std::vector<std::string>{});
 }
 
 TEST_F(PlayerRun, ExitsWithOneAndNoMessageWithoutAPayload) {

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -262,7 +263,9 @@ TEST_P(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
   EXPECT_EQ(run.err, "");
   EXPECT_GE(seconds, 1.5) << "three pictures half a second each";
   EXPECT_LT(seconds, 30.0);
-  EXPECT_EQ(ReadBytes(Path("tune.wav")), spec.music) << "the music file is still written for the show";
+  EXPECT_FALSE(std::filesystem::exists(Path("tune.wav")));
+  for (const auto& entry : std::filesystem::directory_iterator(Path("")))
+    EXPECT_NE(entry.path().filename().string().rfind("vorlix-", 0), 0u) << entry.path() << ": the music is removed";
 }
 
 INSTANTIATE_TEST_SUITE_P(Systems, PortableShow, ::testing::ValuesIn(kSystems),
