@@ -9,19 +9,9 @@
 #include <vector>
 
 #include "slide_show.h"
+#include "tests/support/scratch_dir.h"
 
 using Bytes = std::vector<uint8_t>;
-
-class ScratchDir {
- public:
-  ScratchDir();
-  ~ScratchDir();
-  const std::string& path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
-};
 
 Bytes ReadBytes(const std::string& path);
 void WriteBytes(const std::string& path, const Bytes& bytes);

@@ -7,7 +7,39 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "tests/support/scratch_dir.h"
+
 namespace gdi_test {
+
+namespace {
+
+// The pictures of differing comparisons go into one folder of this run's
+// own, made when the first is written; it stays after the run only when a
+// test failed (a comparison expected to differ writes them too).
+ScratchDir* g_failureFolder = nullptr;
+
+class FailureFolderCleanup : public ::testing::Environment {
+ public:
+  void TearDown() override {
+    if (!g_failureFolder) return;
+    if (::testing::UnitTest::GetInstance()->Failed()) {
+      g_failureFolder->keep();
+      std::fprintf(stderr, "pictures of the differing comparisons are in %s\n", g_failureFolder->path().c_str());
+    }
+    delete g_failureFolder;
+    g_failureFolder = nullptr;
+  }
+};
+
+[[maybe_unused]] ::testing::Environment* const g_cleanup =
+    ::testing::AddGlobalTestEnvironment(new FailureFolderCleanup);
+
+const ScratchDir& FailureFolder() {
+  if (!g_failureFolder) g_failureFolder = new ScratchDir;
+  return *g_failureFolder;
+}
+
+}  // namespace
 
 ScreenSurface::ScreenSurface(int width, int height, int bitsPerPixel, HWND window) {
   surface.width = width;
@@ -106,9 +138,7 @@ bool WritePng(const Image& image, const std::string& path) {
         if (d > worst) worst = d, wx = x, wy = y;
       }
     if (worst <= tolerance) return ::testing::AssertionSuccess();
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "vorlix-gdi-test";
-    std::filesystem::create_directories(dir);
-    std::string base = (dir / name).string();
+    std::string base = FailureFolder() / name;
     WritePng(expected, base + "-expected.png");
     WritePng(actual, base + "-actual.png");
     char buffer[160];

@@ -2,6 +2,7 @@
 // jumps to the earlier of the next timer and the next scheduled event; the
 // tick count wraps at 2^32 as Win32's does.
 #include "recorder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vorlix::testing {
 namespace {
@@ -65,8 +66,8 @@ TEST_F(Clock, InputDueDuringASleepWaitsForTheNextLook) {
 TEST_F(Clock, SnapshotsAreTakenAtTheirTime) {
   HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   Drain();
-  std::string path = ::testing::TempDir() + "clock_snapshot.png";
-  std::remove(path.c_str());
+  ScratchDir folder;
+  const std::string path = folder / "clock_snapshot.png";
   screen->scheduleSnapshot(screen->now() + 40, path);
   Sleep(39);
   EXPECT_NE(access(path.c_str(), F_OK), 0);
@@ -79,7 +80,8 @@ TEST_F(Clock, SnapshotsAreTakenAtTheirTime) {
 TEST_F(Clock, ASnapshotDuringAWaitLeavesTheTimerOnTime) {
   HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   Drain();
-  std::string path = ::testing::TempDir() + "clock_wait_snapshot.png";
+  ScratchDir folder;
+  const std::string path = folder / "clock_wait_snapshot.png";
   uint64_t start = screen->now();
   screen->scheduleSnapshot(start + 100, path);
   SetTimer(w, 9, 500, nullptr);
@@ -115,7 +117,8 @@ TEST_F(Clock, TheObserverSeesEachStepAndTheScreenDuringIt) {
   fill(RGB(255, 0, 0));
   Sleep(30);
   fill(RGB(0, 255, 0));
-  screen->scheduleSnapshot(start + 50, ::testing::TempDir() + "clock_observer.png");
+  ScratchDir folder;
+  screen->scheduleSnapshot(start + 50, folder / "clock_observer.png");
   SetTimer(w, 9, 40, nullptr);
   MSG msg;
   ASSERT_TRUE(GetMessageA(&msg, nullptr, 0, 0));

@@ -2,6 +2,7 @@
 // flag; clipping to the update region, around children and by siblings;
 // ScrollWindow; and what the virtual screen shows at each depth.
 #include "recorder.h"
+#include "tests/support/scratch_dir.h"
 
 namespace vorlix::testing {
 namespace {
@@ -259,7 +260,8 @@ TEST_F(Painting, EveryDepthShowsTheSameColours) {
     ScreenPixels p = screen->capture();
     EXPECT_EQ(p.at(5, 5), c.red) << c.depth;
     EXPECT_EQ(p.at(40, 5), c.grey) << c.depth;
-    std::string path = ::testing::TempDir() + "depth" + std::to_string(c.depth) + ".png";
+    ScratchDir folder;
+    const std::string path = folder / ("depth" + std::to_string(c.depth) + ".png");
     EXPECT_TRUE(screen->writePng(path));
     std::FILE* f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
@@ -299,7 +301,6 @@ TEST_F(Painting, FramesCaptionsAndScrollBarsAreDrawnInsideTheWindow) {
   SetScrollInfo(view, SB_VERT, &si, TRUE);
   SetScrollInfo(view, SB_HORZ, &si, TRUE);
   Drain();
-  screen->writePng(::testing::TempDir() + "frame.png");
   ScreenPixels p = screen->capture();
   EXPECT_EQ(p.at(10, 10), 0x606060u);    // the frame
   EXPECT_EQ(p.at(60, 20), 0x28468Cu);    // the caption

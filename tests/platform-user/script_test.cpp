@@ -11,6 +11,7 @@
 #include <string>
 
 #include "screen/virtual/virtual_screen.h"
+#include "tests/support/scratch_dir.h"
 
 namespace {
 
@@ -27,9 +28,9 @@ std::string Slurp(const std::string& path) {
   return s.str();
 }
 
-Outcome RunDemo(const std::string& name, const std::string& screen, const std::string& script) {
-  std::string dir = ::testing::TempDir() + "vorlix_script_" + name;
-  std::system(("rm -rf " + dir + " && mkdir -p " + dir).c_str());
+// The demo runs in `folder`, where its script, trace and snapshots go.
+Outcome RunDemo(const ScratchDir& folder, const std::string& screen, const std::string& script) {
+  const std::string& dir = folder.path();
   std::ofstream(dir + "/script.txt") << script;
   std::string command = "cd " + dir + " && VORLIX_SCREEN=" + screen + " VORLIX_SCRIPT=script.txt VORLIX_TRACE=trace.txt " +
                         DEMO_PROGRAM + " 2> errors.txt";
@@ -38,7 +39,8 @@ Outcome RunDemo(const std::string& name, const std::string& screen, const std::s
 }
 
 TEST(Script, DrivesAProgramAndTheTraceShowsWhatAPersonWouldSee) {
-  Outcome run = RunDemo("full", "virtual:320x240x8",
+  ScratchDir folder;
+  Outcome run = RunDemo(folder, "virtual:320x240x8",
                     "# a short show\n"
                     "0 snapshot first.png\n"
                     "100 key Right\n"
@@ -56,7 +58,7 @@ TEST(Script, DrivesAProgramAndTheTraceShowsWhatAPersonWouldSee) {
             "3000 cursor shown\n"
             "4000 screensaver on\n"
             "4000 exit 1\n");
-  std::string png = Slurp(::testing::TempDir() + "vorlix_script_full/second.png");
+  std::string png = Slurp(folder / "second.png");
   ASSERT_GT(png.size(), 8u);
   EXPECT_EQ(png.substr(1, 3), "PNG");
   EXPECT_TRUE(run.errors.empty()) << run.errors;
@@ -73,14 +75,16 @@ TEST(Script, DoubleClickAndAltKeysArriveAsAPersonMakesThem) {
       {"keydown", "10 keydown Escape\n20 keyup Escape\n", "10 screensaver on\n10 exit 1\n"},
   };
   for (const Case& c : cases) {
-    Outcome run = RunDemo(c.name, "virtual:64x48x32", c.script);
+    ScratchDir folder;
+    Outcome run = RunDemo(folder, "virtual:64x48x32", c.script);
     EXPECT_EQ(run.exitCode, 1) << c.name << run.errors;
     EXPECT_NE(run.trace.find(c.lastLines), std::string::npos) << c.name << "\n" << run.trace;
   }
 }
 
 TEST(Script, NothingLeftToHappenEndsWithCodeThreeAndSaysSo) {
-  Outcome run = RunDemo("idle", "virtual:64x48x16", "100 key Right\n");
+  ScratchDir folder;
+  Outcome run = RunDemo(folder, "virtual:64x48x16", "100 key Right\n");
   EXPECT_EQ(run.exitCode, 3);
   EXPECT_NE(run.errors.find("nothing can happen any more"), std::string::npos) << run.errors;
   // The last thing before the end is the cursor hiding at 2000 ms.
@@ -102,7 +106,8 @@ TEST(Script, BadSettingsAreRefusedWithALineNamingThem) {
       {"badsize", "virtual:0x48x8", "", "is not virtual:WIDTHxHEIGHTxDEPTH"},
   };
   for (const Case& c : cases) {
-    Outcome run = RunDemo(c.name, c.screen, c.script);
+    ScratchDir folder;
+    Outcome run = RunDemo(folder, c.screen, c.script);
     EXPECT_EQ(run.exitCode, 2) << c.name;
     EXPECT_NE(run.errors.find(c.message), std::string::npos) << c.name << ": " << run.errors;
   }
