@@ -1,5 +1,7 @@
 #include "caption_template.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string BaseName(const std::string& path) {
@@ -21,10 +23,19 @@ std::string FolderName(const std::string& path) {
   return BaseName(folder);
 }
 
+// strftime says 0 both for a result that does not fit and for an empty one;
+// a character after the format tells them apart, and the buffer grows until
+// the whole text fits: 64 bytes for each of the format's is more than any
+// conversion gives for the two characters that ask for it.
 std::string FormatDate(const struct tm& date, const std::string& format) {
-  char text[512];
-  size_t length = strftime(text, sizeof text, format.c_str(), &date);
-  return std::string(text, length);
+  const std::string marked = format + "|";
+  const size_t most = 256 + 64 * marked.size();
+  for (size_t size = 256;; size = std::min(size * 4, most)) {
+    std::string text(size, '\0');
+    size_t length = strftime(text.data(), text.size(), marked.c_str(), &date);
+    if (length > 0) return text.substr(0, length - 1);
+    if (size == most) return "";
+  }
 }
 
 // Calls `field(name, argument)` for each field and `literal(text)` between

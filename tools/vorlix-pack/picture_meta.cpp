@@ -4,6 +4,8 @@
 // walks the first IFD directly: libexif would rebuild the whole block.
 #include "picture_meta.h"
 
+#include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <libexif/exif-data.h>
 #include <vector>
@@ -30,6 +32,65 @@ void ForEachSegment(const uint8_t* jpeg, size_t size, Visit visit) {
   }
 }
 
+void AppendUtf8(uint32_t code, std::string* out) {
+  if (code < 0x80) {
+    *out += static_cast<char>(code);
+  } else if (code < 0x800) {
+    *out += static_cast<char>(0xC0 | code >> 6);
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else if (code < 0x10000) {
+    *out += static_cast<char>(0xE0 | code >> 12);
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  } else {
+    *out += static_cast<char>(0xF0 | code >> 18);
+    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
+    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    *out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+}
+
+// XML character data with its references decoded in one pass from the left,
+// so that "&amp;lt;" is the text "&lt;" and nothing is decoded twice. A
+// reference that is not one is kept as it stands.
+std::string XmlText(const std::string& text) {
+  static const struct { const char* name; char c; } named[] = {
+      {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"amp", '&'}};
+  std::string out;
+  for (size_t at = 0; at < text.size();) {
+    size_t end = text[at] == '&' ? text.find(';', at) : std::string::npos;
+    if (end == std::string::npos || end - at > 10) {
+      out += text[at++];
+      continue;
+    }
+    std::string name = text.substr(at + 1, end - at - 1);
+    bool decoded = false;
+    for (const auto& n : named) {
+      if (name == n.name) {
+        out += n.c;
+        decoded = true;
+      }
+    }
+    if (!decoded && name.size() >= 2 && name[0] == '#') {
+      bool hex = name[1] == 'x' || name[1] == 'X';
+      const std::string digits = name.substr(hex ? 2 : 1);
+      char* stop = nullptr;
+      unsigned long code = digits.empty() ? 0 : strtoul(digits.c_str(), &stop, hex ? 16 : 10);
+      if (stop != nullptr && *stop == '\0' && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
+          isxdigit(static_cast<unsigned char>(digits[0]))) {
+        AppendUtf8(static_cast<uint32_t>(code), &out);
+        decoded = true;
+      }
+    }
+    if (!decoded) {
+      out += text[at++];
+      continue;
+    }
+    at = end + 1;
+  }
+  return out;
+}
+
 std::string XmpTitle(const char* data, size_t size) {
   std::string xmp(data, size);
   size_t title = xmp.find("<dc:title");
@@ -38,13 +99,7 @@ std::string XmpTitle(const char* data, size_t size) {
   size_t open = item == std::string::npos ? item : xmp.find('>', item);
   size_t close = open == std::string::npos ? open : xmp.find("</rdf:li>", open);
   if (close == std::string::npos) return "";
-  std::string text = xmp.substr(open + 1, close - open - 1);
-  static const struct { const char* entity; char c; } entities[] = {
-      {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}, {"&amp;", '&'}};
-  for (const auto& e : entities) {
-    for (size_t at; (at = text.find(e.entity)) != std::string::npos;) text.replace(at, strlen(e.entity), 1, e.c);
-  }
-  return text;
+  return XmlText(xmp.substr(open + 1, close - open - 1));
 }
 
 // Photoshop image resources: "8BIM", id, padded Pascal name, size, data.
@@ -84,10 +139,20 @@ std::string AsciiEntry(ExifData* data, ExifTag tag) {
   return text;
 }
 
+int DaysInMonth(int year, int month) {
+  static const int days[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return month == 2 && leap ? 29 : days[month - 1];
+}
+
+// A date that cannot have been (30 February, 99:99:99) is no date: the
+// picture is then dated by its file, as one with none.
 bool ParseExifDate(const std::string& text, struct tm* date) {
   struct tm t {};
   if (sscanf(text.c_str(), "%4d:%2d:%2d %2d:%2d:%2d", &t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min,
-             &t.tm_sec) != 6 || t.tm_year < 1 || t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 || t.tm_mday > 31) {
+             &t.tm_sec) != 6 || t.tm_year < 1 || t.tm_mon < 1 || t.tm_mon > 12 || t.tm_mday < 1 ||
+      t.tm_mday > DaysInMonth(t.tm_year, t.tm_mon) || t.tm_hour < 0 || t.tm_hour > 23 || t.tm_min < 0 ||
+      t.tm_min > 59 || t.tm_sec < 0 || t.tm_sec > 60) {
     return false;
   }
   t.tm_year -= 1900;
@@ -114,10 +179,14 @@ void ReadExifBlock(const uint8_t* data, size_t size, PictureMeta* meta) {
   }
   ExifData* exif = exif_data_new_from_data(data, static_cast<unsigned>(size));
   if (exif == nullptr) return;
+  // The tag is a SHORT, but some writers store it as a LONG; both mean the same.
   ExifEntry* orientation = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);
-  if (orientation != nullptr && orientation->format == EXIF_FORMAT_SHORT && orientation->size >= 2) {
-    int value = exif_get_short(orientation->data, exif_data_get_byte_order(exif));
-    if (value >= 1 && value <= 8) meta->orientation = value;
+  ExifByteOrder order = exif_data_get_byte_order(exif);
+  if (orientation != nullptr && orientation->components >= 1) {
+    long value = 0;
+    if (orientation->format == EXIF_FORMAT_SHORT && orientation->size >= 2) value = exif_get_short(orientation->data, order);
+    if (orientation->format == EXIF_FORMAT_LONG && orientation->size >= 4) value = exif_get_long(orientation->data, order);
+    if (value >= 1 && value <= 8) meta->orientation = static_cast<int>(value);
   }
   std::string date = AsciiEntry(exif, EXIF_TAG_DATE_TIME_ORIGINAL);
   if (date.empty()) date = AsciiEntry(exif, EXIF_TAG_DATE_TIME);
@@ -174,9 +243,18 @@ bool JpegSetUpright(uint8_t* jpeg, size_t size) {
   size_t count = u16(ifd);
   for (size_t i = 0; i < count && ifd + 2 + 12 * (i + 1) <= length; ++i) {
     size_t entry = ifd + 2 + 12 * i;
-    if (u16(entry) != 0x0112 || u16(entry + 2) != 3) continue;
-    tiff[entry + 8] = little ? 1 : 0;
-    tiff[entry + 9] = little ? 0 : 1;
+    if (u16(entry) != 0x0112) continue;
+    // Whatever type the writer chose (SHORT as it should be, LONG, BYTE or a
+    // signed one), the value sits in the entry itself: all of it says 1.
+    size_t bytes;
+    switch (u16(entry + 2)) {
+      case 1: case 6: bytes = 1; break;
+      case 3: case 8: bytes = 2; break;
+      case 4: case 9: bytes = 4; break;
+      default: return false;
+    }
+    memset(tiff + entry + 8, 0, 4);
+    tiff[entry + 8 + (little ? 0 : bytes - 1)] = 1;
     return true;
   }
   return false;
