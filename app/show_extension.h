@@ -17,6 +17,7 @@
 // Bits of `ShowExtension::flags`; unknown bits are kept and ignored.
 enum : uint32_t {
   EXTENSION_LOOP_MUSIC = 0x0001,  // the music starts again at its end for as long as the show runs
+  EXTENSION_NO_HINT = 0x0002,     // the first picture shows no hint of the help key
 };
 
 // Motions of a picture while it is on screen (pan and zoom).

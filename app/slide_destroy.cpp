@@ -8,6 +8,7 @@
 #include "payload_reader.h"
 #include "slide_end.h"
 #include "slide_handlers.h"
+#include "slide_help.h"
 #include "slide_prefetch.h"
 #include "slide_window.h"
 
@@ -34,7 +35,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   show->music = nullptr;
   CBmpSetNotify(show->view, nullptr, nullptr);
   CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
-  CBmpSetOverlayLook(show->view, nullptr, nullptr);
+  SlideHelpStop(show);
   if (show->font) DeleteObject(show->font);
   show->font = nullptr;
   PostQuitMessage(1);

@@ -18,6 +18,7 @@
 #include "slide_change.h"
 #include "slide_end.h"
 #include "slide_fit.h"
+#include "slide_help.h"
 #include "slide_pause_mark.h"
 #include "slide_picture.h"
 #include "slide_prefetch.h"
@@ -136,6 +137,7 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
   show->state = 1;
   const int transition = ShowPicture(window, show, picture);
   SetWindowTextA(window, show->entries[i].name);
+  SlideHelpAfterChange(show);
   if (transition == 1) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return false;

@@ -5,6 +5,7 @@
 #include "slide_end.h"
 #include "slide_goto.h"
 #include "slide_handlers.h"
+#include "slide_help.h"
 #include "slide_pause_mark.h"
 #include "slide_window.h"
 
@@ -56,7 +57,7 @@ void EndByKey(HWND window, SlideShow* show) {
 
 LRESULT SlideOnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show) return 0;
+  if (!show || SlideHelpTakesKey(window, show, wParam)) return 0;
   switch (wParam) {
     case VK_BACK:
     case VK_LEFT:
@@ -94,7 +95,7 @@ LRESULT SlideOnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
 
 LRESULT SlideOnChar(HWND window, UINT, WPARAM wParam, LPARAM) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show) return 0;
+  if (!show || SlideHelpTakesChar(show, wParam)) return 0;
   switch (wParam) {
     case 'i':
       ToggleCaption(show);
@@ -119,7 +120,8 @@ LRESULT SlideOnTimer(HWND window, UINT, WPARAM, LPARAM) {
 }
 
 LRESULT SlideOnWheel(HWND window, UINT, WPARAM wParam, LPARAM) {
-  if (wheelBusy) return 0;
+  SlideShow* show = SlideFromWindow(window);
+  if (!show || wheelBusy || SlideHelpTakesWheel(show)) return 0;
   wheelBusy = true;
   SlideGoTo(window, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? GOTO_PREVIOUS : GOTO_NEXT);
   wheelBusy = false;
@@ -134,6 +136,7 @@ LRESULT SlideOnGoTo(HWND window, UINT, WPARAM wParam, LPARAM) {
 // Posted, not called: the change runs after the view's mouse handling returns.
 int SlideNotify(CBmpNotify* notify) {
   HWND parent = GetParent(notify->view);
+  if (SlideHelpTakesNotice(static_cast<SlideShow*>(notify->userData), notify->code)) return 0;
   switch (notify->code) {
     case CBMP_LEFT_DOUBLE_CLICK:
     case CBMP_MIDDLE_UP:

@@ -72,4 +72,5 @@ struct SlideShow {
   BOOL savedScreenSaver;
   FILE* file;
   ShowExtension extension;  // the payload's extension block; all zero without one
+  HFONT overlayFont;        // the help panel's and the hint's font (slide_help.h)
 };

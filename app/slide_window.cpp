@@ -12,6 +12,7 @@
 #include "payload_reader.h"
 #include "slide_goto.h"
 #include "slide_handlers.h"
+#include "slide_help.h"
 #include "slide_shuffle.h"
 #include "view/caption.h"
 
@@ -84,7 +85,7 @@ LRESULT SlideOnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   CBmpSetEffects(show->view, show->effectMask);
   if (show->flags & SHOW_FRAME_MODE) CBmpSetRenderMode(show->view, 1, 0);
   CBmpSetNotify(show->view, SlideNotify, show);
-  CBmpSetOverlayLook(show->view, nullptr, &show->captionStyle);
+  SlideHelpStart(show);
   BOOL saved = FALSE;
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saved, 0);
   show->savedScreenSaver = saved;

@@ -242,7 +242,7 @@ def main():
             show = os.path.join(work, f"show-{label}")
             subprocess.run([os.path.join(bin_dir, "vorlix-pack"), "-q", "-o", show, "--caption", "none",
                             "--no-auto-advance", "--no-transitions", "--no-loop", "--frame-mode", "--fit-enlarge",
-                            "--no-sync"] + paths, check=True)
+                            "--no-sync", "--no-hint"] + paths, check=True)
             programs = [("vorlix", [show]), ("feh", ["feh", "-F", "-Z", "--hide-pointer"] + paths)]
             figures = {}
             for name, command in programs:

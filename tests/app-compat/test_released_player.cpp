@@ -42,6 +42,7 @@ TEST_F(ReleasedPlayer, PlaysAShowWithTheBlockAsWithoutIt) {
   if (RELEASED == nullptr) GTEST_SKIP() << "the released player could not be built from this source tree";
   ShowSpec spec;
   spec.player = RELEASED;
+  spec.hint = true;  // the plain show carries no block at all
   spec.flags |= SHOW_AUTO_ADVANCE | SHOW_TRANSITIONS | SHOW_FRAME_MODE | SHOW_CAPTION | SHOW_LOOP;
   spec.delay = 2;
   spec.effectMask = 0x000009;  // fade, wipe from the left

@@ -97,7 +97,8 @@ std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   settings.gamma = spec.gamma;
   settings.captionStyle = spec.caption;
   std::vector<PictureExtra> extras = spec.extras;
-  settings.extension = {spec.extensionFlags, extras.data(), int32_t(extras.size())};
+  settings.extension = {spec.extensionFlags | (spec.hint ? 0u : uint32_t(EXTENSION_NO_HINT)), extras.data(),
+                        int32_t(extras.size())};
   PayloadMusic music{};
   snprintf(music.name, sizeof music.name, "%s", spec.musicName.c_str());
   music.data = PayloadSource{spec.music.data(), nullptr, spec.music.size()};

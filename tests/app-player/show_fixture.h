@@ -36,6 +36,10 @@ struct ShowSpec {
   Bytes music;
   // The extension block: written only when one of these holds something.
   uint32_t extensionFlags = 0;
+  // Shows made for tests are started by a program, not by hand: they carry
+  // no hint of the help key unless a test asks for it, so that their
+  // snapshots are those of the picture alone.
+  bool hint = false;
   std::vector<PictureExtra> extras;  // by entry index
   std::string player;                // the player copied; empty: the one built here
 };

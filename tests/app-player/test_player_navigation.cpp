@@ -45,7 +45,7 @@ TEST_F(PlayerNavigation, KeysWheelAndClicksChooseThePicture) {
        {"e0", "e1", "e2", "e1"}},
       {"a right click forward, a left click back",
        {"click right 500 400", "click right 500 400", "click left 500 400"}, {"e0", "e1", "e2", "e1"}},
-      {"keys that mean nothing, and an upper-case I", {"key Return", "key Tab", "key F1", "char I", "key Insert"},
+      {"keys that mean nothing, and an upper-case I", {"key Return", "key Tab", "key F2", "char I", "key Insert"},
        {"e0"}},
   };
   for (const Case& c : cases) {

@@ -1,9 +1,12 @@
-// What the show tells the people watching it: the pause mark in the corner
-// opposite the caption while an auto-advancing show is paused, with nothing
-// else on screen changed.
+// What the show tells the people watching it: the help panel that F1, ? and
+// h open and the next key, click or wheel turn closes without doing
+// anything else; the hint on the first picture of a show made with it; the
+// pause mark in the corner opposite the caption while an auto-advancing show
+// is paused. Each changes the screen only where it is drawn.
 #include <gtest/gtest.h>
 
 #include "show_fixture.h"
+#include "slide_help.h"
 #include "view/overlay.h"
 
 namespace {
@@ -89,6 +92,94 @@ TEST_F(PlayerWatching, SpaceInAShowWithoutAutoAdvanceShowsNoMark) {
   Play(Make(spec), SnapshotAt(100, Path("first.png")) + "200 key Space\n" + SnapshotAt(300, Path("second.png")) +
                        "400 key Escape\n");
   EXPECT_EQ(Differences(Snapshot("first.png"), Snapshot("second.png")).width(), 0);
+}
+
+// A few pictures of one colour, so that a change of picture alone leaves
+// the screen as it was and only what the help draws differs.
+ShowSpec HelpSpec() {
+  ShowSpec spec;
+  spec.flags |= SHOW_CAPTION;
+  for (int i = 0; i < 3; ++i) spec.pictures.push_back({Numbered("e", i), "caption", SolidJpeg(800, 600, kPicture)});
+  return spec;
+}
+
+// The panel is in the middle of the screen and large enough to read.
+void ExpectPanel(const Box& changed, const char* what) {
+  EXPECT_GT(changed.width(), kWidth / 3) << what;
+  EXPECT_GT(changed.height(), kHeight / 4) << what;
+  EXPECT_LE(std::abs(changed.left + changed.right - kWidth), 1) << what << ": centred";
+  EXPECT_LE(std::abs(changed.top + changed.bottom - kHeight), 1) << what << ": centred";
+}
+
+TEST_F(PlayerWatching, F1QuestionMarkOrHOpenTheHelpAndTheNextKeyOnlyClosesIt) {
+  struct Case {
+    const char* open;
+    const char* close;  // a key that would otherwise change the picture, the caption or end the show
+  } cases[] = {
+      {"key F1", "key Right"},
+      {"char ?", "key Escape"},
+      {"key H", "key I"},
+      {"char h", "char q"},
+      {"key F1", "key H"},
+  };
+  for (const Case& c : cases) {
+    const std::string script = SnapshotAt(100, Path("before.png")) + "250 " + c.open + "\n" +
+                               SnapshotAt(300, Path("open.png")) + "400 " + c.close + "\n" +
+                               SnapshotAt(500, Path("closed.png")) + "600 key Right\n700 key Escape\n";
+    const ShowRun run = Play(Make(HelpSpec()), script);
+    SCOPED_TRACE(std::string(c.open) + ", then " + c.close);
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "600 e1"})) << "the closing key did nothing else";
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back().time, 700u);
+    const Image before = Snapshot("before.png");
+    ExpectPanel(Differences(before, Snapshot("open.png")), "opened");
+    EXPECT_EQ(Differences(before, Snapshot("closed.png")).width(), 0) << "closed, caption still on";
+  }
+}
+
+// A click closes the panel and is dropped whole: its release, and the
+// second click of a double click, do nothing. A later click acts again.
+TEST_F(PlayerWatching, AClickOrAWheelTurnOnlyClosesTheHelp) {
+  struct Case {
+    const char* close;
+  } cases[] = {{"click left 500 400"},  {"click right 500 400"}, {"dblclick left 500 400"},
+               {"click middle 500 400"}, {"dblclick middle 500 400"}, {"wheel 1"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.close);
+    const std::string script = "100 key Right\n" + SnapshotAt(200, Path("before.png")) + "300 key F1\n" +
+                               "400 " + c.close + "\n" + SnapshotAt(500, Path("closed.png")) +
+                               "2000 click left 500 400\n3000 key Escape\n";
+    const ShowRun run = Play(Make(HelpSpec()), script);
+    EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1", "2000 e0"}));
+    ASSERT_FALSE(run.trace.empty());
+    EXPECT_EQ(run.trace.back().time, 3000u) << "only Escape ended the show";
+    EXPECT_EQ(Differences(Snapshot("before.png"), Snapshot("closed.png")).width(), 0);
+  }
+}
+
+// The hint sits at the top, away from the bottom caption, for a few
+// seconds; a change of picture takes it away sooner; a show made without
+// it (vorlix-pack --no-hint, and every show these tests make) has none.
+TEST_F(PlayerWatching, TheFirstPictureShowsTheHintForAFewSecondsUnlessTheShowHasNone) {
+  ShowSpec spec = HelpSpec();
+  spec.hint = true;
+  const std::string hinted = Make(spec, "hinted");
+  const std::string plain = Make(HelpSpec(), "plain");
+  Play(plain, SnapshotAt(100, Path("plain.png")) + "200 key Escape\n");
+  Play(hinted, SnapshotAt(100, Path("hint.png")) + SnapshotAt(SLIDE_HINT_MS - 100, Path("still.png")) +
+                   SnapshotAt(SLIDE_HINT_MS + 100, Path("gone.png")) + std::to_string(SLIDE_HINT_MS + 200) +
+                   " key Escape\n");
+  const Image image = Snapshot("plain.png");
+  const Box hint = Differences(image, Snapshot("hint.png"));
+  EXPECT_GT(hint.width(), 100) << "a line of text";
+  EXPECT_LT(hint.bottom, kHeight / 8) << "at the top";
+  EXPECT_LE(std::abs(hint.left + hint.right - kWidth), 1) << "centred";
+  EXPECT_EQ(Differences(image, Snapshot("still.png")).width(), hint.width());
+  EXPECT_EQ(Differences(image, Snapshot("gone.png")).width(), 0);
+
+  Play(hinted, "1000 key Right\n" + SnapshotAt(1100, Path("next.png")) + "1200 key Escape\n");
+  EXPECT_EQ(Differences(image, Snapshot("next.png")).width(), 0) << "the next picture has no hint";
 }
 
 }  // namespace

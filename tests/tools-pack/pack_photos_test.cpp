@@ -318,7 +318,7 @@ TEST_F(PackPhotos, AMixedCollectionPlaysEveryGoodPictureUpright) {
   WriteBytes(dir_ / "phone/e-cut.jpg", cut);
   ASSERT_TRUE(SaveUniformJpeg(dir_ / "phone/f-huge.jpg", 8192, 6144, {90, 140, 200}, false));
   RunResult run = RunCommand(Pack("-o " + In("show") + " --keep-going --max-size 1920x1080 --delay 1 --no-loop "
-                                  "--no-transitions " + In("phone")));
+                                  "--no-transitions --no-hint " + In("phone")));
   ASSERT_EQ(run.exitCode, 0) << run.err;
   EXPECT_NE(run.err.find("e-cut.jpg: would not show: the JPEG stream ends early"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("5 pictures packed (1 rotated, 3 converted, 1 reduced, 1 skipped)"), std::string::npos)

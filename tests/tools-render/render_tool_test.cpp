@@ -213,7 +213,9 @@ TEST_F(RenderTool, LosslessFramesAreTheScreenAndTheMusicIsPaddedWithSilence) {
 
 // A looping shuffled show runs once through, in its first order; a show
 // that waits for keys runs by itself with --delay, as its auto-advancing
-// twin with that delay plays. Neither has music: the sound is silence.
+// twin with that delay plays. Neither has music: the sound is silence. The
+// rendered shows carry the first picture's hint, as shows packed for people
+// do; the video never shows it.
 TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
   ShowSpec looping;
   looping.flags |= SHOW_AUTO_ADVANCE | SHOW_LOOP | SHOW_SHUFFLE | SHOW_FRAME_MODE | SHOW_TRANSITIONS;
@@ -233,7 +235,9 @@ TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
   } cases[] = {{"looping", looping, looping, ""}, {"waiting", waiting, twin, "--delay 400"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::string rendered = shows.Make(c.rendered, std::string(c.name) + "-rendered");
+    ShowSpec hinted = c.rendered;
+    hinted.hint = true;
+    const std::string rendered = shows.Make(hinted, std::string(c.name) + "-rendered");
     const std::string played = shows.Make(c.played, std::string(c.name) + "-played");
     ScratchDir snaps;
     const ShowRun run = shows.Play(played, SnapshotScript(snaps, 9000), "virtual:160x120x32");

@@ -51,7 +51,7 @@ class WindowsPlayer : public ::testing::Test {
   // The same show for `player` (the Windows or the Linux one).
   std::string Pack(const std::string& player, const std::string& name, const std::vector<std::string>& options) {
     std::string command = Quote(VORLIX_PACK_TOOL);
-    command += " -q --no-auto-advance --no-transitions --no-fit-enlarge --background '#336699' --player ";
+    command += " -q --no-auto-advance --no-transitions --no-fit-enlarge --no-hint --background '#336699' --player ";
     command += Quote(player);
     command += " -o ";
     command += Quote(dir_ / name);

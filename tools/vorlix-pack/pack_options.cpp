@@ -59,6 +59,7 @@ const char PACK_USAGE[] =
     "                           show flags (default: auto-advance, loop, frame mode,\n"
     "                           fit-enlarge, transitions)\n"
     "      --flags MASK         the flags word as a number\n"
+    "      --no-hint            no \"F1 or ? for help\" hint on the first picture\n"
     "      --keep-going         skip pictures that would not show instead of failing\n"
     "      --no-check           do not decode the pictures before packing\n"
     "      --no-sync            do not wait for the show to reach the disk\n"
@@ -80,7 +81,7 @@ enum OptionId {
   OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK, OPT_NO_SYNC,
   OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_QUALITY, OPT_MAX_SIZE, OPT_SORT, OPT_AUTO_ROTATE,
   OPT_NO_AUTO_ROTATE, OPT_TARGET, OPT_CHECK, OPT_FORCE, OPT_EFFECT_ORDER, OPT_MOTION, OPT_LOOP_MUSIC,
-  OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
+  OPT_NO_HINT, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
 };
 
 // Flags the user sets by name; bit index into this table is added to OPT_FLAG_ON/OFF.
@@ -119,6 +120,7 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"force", no_argument, nullptr, OPT_FORCE},
       {"effect-order", required_argument, nullptr, OPT_EFFECT_ORDER},
       {"motion", required_argument, nullptr, OPT_MOTION}, {"loop-music", no_argument, nullptr, OPT_LOOP_MUSIC},
+      {"no-hint", no_argument, nullptr, OPT_NO_HINT},
   };
   for (int i = 0; i < USER_FLAG_COUNT; ++i) {
     names->push_back(std::string("no-") + USER_FLAGS[i].name);
@@ -237,6 +239,7 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_NO_AUTO_ROTATE: o->autoRotate = false; return true;
     case OPT_CHECK: o->infoCheck = true; return true;
     case OPT_FORCE: o->force = true; return true;
+    case OPT_NO_HINT: o->story.flags |= EXTENSION_NO_HINT; return true;
     case OPT_SORT: {
       std::string order = arg;
       if (order == "name") o->sort = PackSort::Name;

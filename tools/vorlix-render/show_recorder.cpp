@@ -85,6 +85,8 @@ float DelayForMilliseconds(int ms) {
 void PrepareShowForRecording(SlideShow* show, int delayMs) {
   show->flags |= SHOW_AUTO_ADVANCE;
   show->flags &= ~uint32_t(SHOW_LOOP);
+  // Nobody watching the video can press the help key.
+  show->extension.flags |= EXTENSION_NO_HINT;
   if (delayMs >= 0) show->delay = DelayForMilliseconds(delayMs);
 }
 

@@ -33,7 +33,8 @@ struct RecordResult {
   int pictures = 0;
 };
 
-// The show settings that make a show run once through by itself.
+// The show settings that make a show run once through by itself, with no
+// hint of the help key on its first picture.
 void PrepareShowForRecording(SlideShow* show, int delayMs);
 
 // The delay in seconds whose single-precision product with 1000, truncated,
