@@ -2,12 +2,17 @@
 // process has; "gdi32.dll" is the one library that can be looked up, and it
 // resolves to this platform's own drawing entry points (the view looks
 // SetLayout up at run time because older systems lack it).
+#include <link.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "kernel/host_path.h"
 #include "windows.h"
@@ -57,12 +62,66 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
 
 namespace {
 
+// The program interpreter (dynamic loader) this program asks for in its
+// own headers, or null for a program that names none.
+int FindInterpreter(dl_phdr_info* info, size_t, void* result) {
+  for (ElfW(Half) i = 0; i < info->dlpi_phnum; ++i)
+    if (info->dlpi_phdr[i].p_type == PT_INTERP)
+      *static_cast<const char**>(result) = reinterpret_cast<const char*>(info->dlpi_addr + info->dlpi_phdr[i].p_vaddr);
+  return 1;  // the first object is the program itself
+}
+
+bool SameFile(const char* a, const char* b) {
+  struct stat first {}, second {};
+  return stat(a, &first) == 0 && stat(b, &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// The loader's options that take a value, as `ld.so --help` lists them.
+bool LoaderOptionTakesValue(const std::string& option) {
+  for (const char* name : {"--library-path", "--inhibit-rpath", "--audit", "--preload", "--argv0",
+                           "--glibc-hwcaps-prepend", "--glibc-hwcaps-mask"})
+    if (option == name) return true;
+  return false;
+}
+
+// The program the loader was asked to run: its first argument that is not
+// one of its own options, as a full path.
+std::string ProgramGivenToLoader() {
+  FILE* file = fopen("/proc/self/cmdline", "rb");
+  if (!file) return {};
+  std::vector<std::string> arguments(1);
+  for (int c; (c = fgetc(file)) != EOF;) {
+    if (c == 0) arguments.emplace_back();
+    else arguments.back().push_back(char(c));
+  }
+  fclose(file);
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string& argument = arguments[i];
+    if (argument.rfind("--", 0) != 0) {
+      char* full = realpath(argument.c_str(), nullptr);
+      if (!full) return {};
+      std::string program = full;
+      free(full);
+      return program;
+    }
+    if (LoaderOptionTakesValue(argument)) ++i;
+  }
+  return {};
+}
+
 // The running program's file as the system names it; empty when unknown.
+// Started as `ld-linux-x86-64.so.2 ./show` (the way to play a show from a
+// stick whose files are not marked executable), the program the kernel ran
+// is the loader, and the show is the file the loader was given.
 std::string OwnFile() {
   std::string path(4096, '\0');
   ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || size_t(length) >= path.size()) return {};
   path.resize(size_t(length));
+  const char* interpreter = nullptr;
+  dl_iterate_phdr(FindInterpreter, &interpreter);
+  if (interpreter && SameFile(interpreter, "/proc/self/exe")) return ProgramGivenToLoader();
   return path;
 }
 

@@ -6,7 +6,11 @@
 // at the end.
 #include <gtest/gtest.h>
 
+#include <elf.h>
+#include <sys/stat.h>
+
 #include <csignal>
+#include <cstring>
 #include <filesystem>
 
 #include "show_fixture.h"
@@ -170,6 +174,69 @@ TEST_F(PlayerLifecycle, AShowWhoseOutputNobodyReadsStillPlays) {
   EXPECT_EQ(run.exitCode, 1) << run.err;
   EXPECT_EQ(run.err, "");
   EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 e0", "100 e1"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The program interpreter a 64-bit ELF file names, or "" when it names none.
+std::string Interpreter(const std::string& path) {
+  const Bytes file = ReadBytes(path);
+  Elf64_Ehdr header{};
+  if (file.size() < sizeof header) return "";
+  memcpy(&header, file.data(), sizeof header);
+  for (int i = 0; i < header.e_phnum; ++i) {
+    Elf64_Phdr segment{};
+    const size_t at = header.e_phoff + size_t(i) * header.e_phentsize;
+    if (at + sizeof segment > file.size()) return "";
+    memcpy(&segment, file.data() + at, sizeof segment);
+    if (segment.p_type == PT_INTERP && segment.p_offset + segment.p_filesz <= file.size())
+      return std::string(reinterpret_cast<const char*>(file.data() + segment.p_offset));
+  }
+  return "";
+}
+
+// However the show is started it finds its own file: by its path, through
+// the dynamic loader (the way to play a show from a stick whose files are
+// not marked executable) with a relative or a full path and with loader
+// options before it, and from a folder whose name is not UTF-8.
+TEST_F(PlayerLifecycle, AShowStartsHoweverItIsLaunched) {
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(2);
+  const std::string plain = Make(spec, "show");
+  const std::string loader = Interpreter(plain);
+  ASSERT_FALSE(loader.empty());
+  std::filesystem::create_directory(Path("caf\xE9"));
+  const std::string odd = Make(spec, "caf\xE9/show");
+  const std::string stick = Make(spec, "stick");
+  chmod(stick.c_str(), 0644);
+  const std::string folder = Quote(Path(""));
+  const struct Case {
+    const char* what;
+    std::string command;  // run in the shows' folder
+  } cases[] = {
+      {"by its path", Quote(plain)},
+      {"through the loader, a relative path", Quote(loader) + " ./show"},
+      {"through the loader, a full path", Quote(loader) + " " + Quote(plain)},
+      {"through the loader, with its options", Quote(loader) + " --inhibit-cache --library-path /nowhere ./show"},
+      {"through the loader, not executable", Quote(loader) + " ./stick"},
+      {"from a folder that is not UTF-8", Quote(odd)},
+      {"through the loader from that folder", Quote(loader) + " " + Quote(odd)},
+  };
+  int number = 0;
+  for (const Case& c : cases) {
+    const std::string script = Path(Numbered("launch", ++number)), trace = script + ".trace";
+    const std::string keys = "100 key Right\n200 key Escape\n";
+    WriteBytes(script, Bytes(keys.begin(), keys.end()));
+    const RunResult run = RunCommand("cd " + folder + " && VORLIX_SCREEN=virtual:640x480x32 VORLIX_SCRIPT=" +
+                                     Quote(script) + " VORLIX_TRACE=" + Quote(trace) + " TMPDIR=" +
+                                     Quote(temp().path()) + " " + c.command);
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, "before\n") << c.what;
+    const Bytes traced = ReadBytes(trace);
+    EXPECT_NE(std::string(traced.begin(), traced.end()).find("100 title \"e1\""), std::string::npos) << c.what;
+  }
 }
 
 }  // namespace
