@@ -184,6 +184,31 @@ TEST_F(WindowsPlayer, WritesTheMusicIntoAFolderOfItsOwnAndRemovesItAtTheEnd) {
   EXPECT_FALSE(fs::exists(WineTempFolder() + "/vorlix tune.wav", error));
 }
 
+// A show kept in a folder, or under a name, with letters outside the
+// Western code page finds its own file all the same (the debug line comes
+// only after the show has been read) and plays to its end.
+TEST_F(WindowsPlayer, PlaysFromAFolderAndUnderANameInAnyScript) {
+  const std::string longName = "\xCE\x94\xCE\xB9\xCE\xB1\xCF\x86\xCE\xAC\xCE\xBD\xCE\xB5\xCE\xB9\xCE\xB5\xCF\x82 " +
+                               std::string(120, 'x') + " \xE3\x82\xB9\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x89.exe";
+  const struct Case {
+    const char* what;
+    std::string folder, name;  // UTF-8
+  } cases[] = {
+      {"Japanese", "\xE5\x86\x99\xE7\x9C\x9F", "\xE3\x82\xB9\xE3\x83\xA9\xE3\x82\xA4\xE3\x83\x89.exe"},
+      {"Cyrillic", "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE", "\xD0\xA1\xD0\xBB\xD0\xB0\xD0\xB9\xD0\xB4\xD1\x8B.exe"},
+      {"Greek", "\xCE\xA6\xCF\x89\xCF\x84\xCE\xBF", "\xCE\xA0\xCE\xB1\xCF\x81\xCE\xBF\xCF\x85\xCF\x83\xCE\xAF\xCE\xB1\xCF\x83\xCE\xB7.exe"},
+      {"a long name in two scripts", "\xD0\x9F\xD0\xB0\xD0\xBF\xD0\xBA\xD0\xB0 \xE5\x86\x99\xE7\x9C\x9F", longName},
+  };
+  for (const Case& c : cases) {
+    fs::create_directories(dir_ / c.folder);
+    const std::string show = Pack(WindowsProgram("vorlix.exe"), c.folder + "/" + c.name,
+                                  {"--auto-advance", "--delay", "0.5", "--no-loop"});
+    const RunResult run = RunWine(show);
+    EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
+    EXPECT_EQ(run.out, BEFORE) << c.what << ": the show was not read";
+  }
+}
+
 TEST_F(WindowsPlayer, BrokenShowsEndWithOneAndSayNothing) {
   const std::string good = Pack(WindowsProgram("vorlix.exe"), "show.exe", {"--caption", "none"});
   const Bytes show = ReadBytes(good), bare = ReadBytes(WindowsProgram("vorlix.exe"));
