@@ -2,7 +2,9 @@
 // the frame the window manager reports only once the window is mapped goes
 // around the client the program asked for, the desktop shows the client's
 // pixels inside that frame, and a window maximised by a double click on its
-// title bar is drawn at its new size.
+// title bar is drawn at its new size. Each step waits for what the window
+// manager does with a generous bound: on a busy machine openbox may frame,
+// draw and maximise many seconds late, which makes the test slower, not red.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -22,6 +24,11 @@
 namespace vorlix {
 namespace {
 
+// Long enough for a window manager starved of the processor (seen at a load
+// average of 70), short enough that a frame that never comes still ends the
+// test well within its time limit.
+constexpr int kManagerSeconds = 60;
+
 TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedraws) {
   if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
   test::PrivateDesktop desktop;
@@ -37,7 +44,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   ASSERT_TRUE(test::PumpUntil([&] {
     GetWindowRect(window, &outer);
     return outer.bottom - outer.top > 300;
-  }, 15)) << "the window manager's frame never arrived (on a loaded machine openbox may map late)";
+  }, kManagerSeconds)) << "the window manager's frame never arrived";
   GetClientRect(window, &client);
   EXPECT_EQ(client.right, 400);
   EXPECT_EQ(client.bottom, 300);
@@ -51,7 +58,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
 
   // The first bar is white at the client's corner, the panel dark blue at
   // the opposite one, and just above the client is the frame, not ours.
-  EXPECT_TRUE(test::PumpUntil([&] { return probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }));
+  EXPECT_TRUE(test::PumpUntil([&] { return probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }, kManagerSeconds));
   EXPECT_EQ(probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2), 0x000080u);
   EXPECT_NE(probe.pixel(origin.x + 1, origin.y - 2), 0xFFFFFFu);
 
@@ -62,7 +69,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   ASSERT_TRUE(test::PumpUntil([&] {
     GetClientRect(window, &client);
     return client.right > 700;
-  })) << "the maximised size never arrived";
+  }, kManagerSeconds)) << "the maximised size never arrived";
   GetWindowRect(window, &outer);
   EXPECT_LE(outer.right - outer.left, probe.width());
   EXPECT_LE(outer.bottom - outer.top, probe.height());
@@ -71,7 +78,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   EXPECT_TRUE(test::PumpUntil([&] {
     return probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2) == 0x000080u &&
            probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFFu;
-  })) << "the maximised window is not drawn at its new size";
+  }, kManagerSeconds)) << "the maximised window is not drawn at its new size";
 }
 
 }  // namespace
