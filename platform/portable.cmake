@@ -20,6 +20,7 @@ if(VORLIX_PORTABLE_PLAYER)
   set(sdl_static ${VORLIX_DEPS_DIR}/sdl2/install/lib/libSDL2.a)
   add_custom_target(vorlix_sdl_static
     COMMAND ${PROJECT_SOURCE_DIR}/scripts/sdl-static ${VORLIX_DEPS_DIR}/sdl2
+      $<$<BOOL:${CMAKE_CROSSCOMPILING}>:${CMAKE_TOOLCHAIN_FILE}>
     BYPRODUCTS ${sdl_static}
     COMMENT "SDL2 as a static library (built once, then reused)"
     USES_TERMINAL VERBATIM)
