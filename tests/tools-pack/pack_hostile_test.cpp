@@ -330,6 +330,66 @@ TEST_F(PackHostile, AWindowsShowTakesTheWindowsPlayerBesideTheTool) {
                                     In("pics")));
   EXPECT_EQ(wrong.exitCode, 1);
   EXPECT_NE(wrong.err.find("a Linux program, but the target is windows"), std::string::npos) << wrong.err;
+  EXPECT_NE(info.out.find("player: Windows (another machine)\n"), std::string::npos) << info.out;
+}
+
+// linux is this machine's player (vorlix); linux-x86-64 and linux-arm64 name a
+// machine, and take vorlix-linux-ARCH beside the tool unless it is this
+// machine's; a player of another machine than the target's is refused, and
+// --info says which player a show carries. The ARM64 player here is this
+// machine's with its header's machine changed.
+TEST_F(PackHostile, EachLinuxTargetTakesThePlayerOfItsMachine) {
+  fs::create_directory(dir_ / "tool");
+  for (const char* file : {"vorlix-pack", "vorlix"}) {
+    fs::copy_file(std::string(file) == "vorlix" ? VORLIX_PLAYER : VORLIX_PACK, dir_ / (std::string("tool/") + file));
+    fs::permissions(dir_ / (std::string("tool/") + file), fs::perms::owner_all);
+  }
+  Bytes arm = ReadBytes(VORLIX_PLAYER);
+  ASSERT_GT(arm.size(), 20u);
+  arm[18] = 183, arm[19] = 0;  // EM_AARCH64
+  const std::string tool = "timeout 60 " + In("tool/vorlix-pack");
+
+  RunResult missing = RunCommand(tool + " --target linux-arm64 -o " + In("show") + " " + In("pics"));
+  EXPECT_EQ(missing.exitCode, 1);
+  EXPECT_NE(missing.err.find("no Linux ARM64 player (vorlix-linux-arm64) beside vorlix-pack"), std::string::npos)
+      << missing.err;
+  WriteBytes(dir_ / "tool/vorlix-linux-arm64", arm);
+  WriteBytes(dir_ / "arm-player", arm);
+
+  struct Case {
+    const char* target;
+    const char* player;  // what --info says
+    bool arm;
+  } cases[] = {{"linux", "Linux x86-64", false}, {"linux-x86-64", "Linux x86-64", false},
+               {"linux-arm64", "Linux ARM64", true}};
+  const Bytes x86 = ReadBytes(VORLIX_PLAYER);
+  for (const Case& c : cases) {
+    const std::string name = std::string("show-") + c.target, show = In(name);
+    RunResult run = RunCommand(tool + " --quiet --target " + c.target + " -o " + show + " " + In("pics"));
+    ASSERT_EQ(run.exitCode, 0) << c.target << ": " << run.err;
+    const Bytes written = ReadBytes(dir_ / name);
+    const Bytes& player = c.arm ? arm : x86;
+    ASSERT_GT(written.size(), player.size()) << c.target;
+    EXPECT_TRUE(std::equal(player.begin(), player.end(), written.begin())) << c.target << ": the wrong player";
+    RunResult info = RunCommand(Pack("--info " + show));
+    EXPECT_NE(info.out.find(std::string("\nplayer: ") + c.player + "\n"), std::string::npos) << c.target << info.out;
+    RunResult json = RunCommand(Pack("--info --json " + show));
+    EXPECT_NE(json.out.find(std::string("\"player\": \"") + c.player + "\""), std::string::npos) << c.target << json.out;
+  }
+
+  struct Wrong {
+    std::string arguments;
+    const char* error;
+  } wrongs[] = {
+      {"--target linux-x86-64 --player " + In("arm-player"), "a Linux ARM64 program, but the target is linux-x86-64"},
+      {"--target linux-arm64 --player " + Quote(VORLIX_PLAYER), "a Linux x86-64 program, but the target is linux-arm64"},
+  };
+  for (const Wrong& w : wrongs) {
+    RunResult run = RunCommand(Pack(w.arguments + " -o " + In("refused") + " " + In("pics")));
+    EXPECT_EQ(run.exitCode, 1) << w.arguments;
+    EXPECT_NE(run.err.find(w.error), std::string::npos) << w.arguments << ": " << run.err;
+    EXPECT_FALSE(fs::exists(dir_ / "refused")) << w.arguments;
+  }
 }
 
 }  // namespace

@@ -19,7 +19,8 @@ const char PACK_USAGE[] =
     "files.\n"
     "\n"
     "  -o, --output SHOW        the show to write (mode 0755, replaced atomically)\n"
-    "      --target OS          linux or windows: which player to copy (default\n"
+    "      --target OS          which player to copy: linux (this machine's),\n"
+    "                           linux-x86-64, linux-arm64 or windows (default\n"
     "                           windows when SHOW ends in .exe, else linux)\n"
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
     "      --music FILE         music played once from the start of the show\n"
@@ -251,8 +252,10 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_TARGET: {
       std::string target = arg;
       if (target == "linux") o->target = PackTarget::Linux;
+      else if (target == "linux-x86-64") o->target = PackTarget::LinuxX8664;
+      else if (target == "linux-arm64") o->target = PackTarget::LinuxArm64;
       else if (target == "windows") o->target = PackTarget::Windows;
-      else return Bad(error, "target (linux or windows)", arg);
+      else return Bad(error, "target (linux, linux-x86-64, linux-arm64 or windows)", arg);
       return true;
     }
     default: return ApplySetting(id, arg, o, error);

@@ -10,7 +10,8 @@
 
 enum class PackMode { Pack, Info, Extract, Help, Version, EffectsHelp };
 enum class PackSort { Name, Date, None };
-enum class PackTarget { Default, Linux, Windows };
+// Linux is the machine's own Linux player; LinuxX8664 and LinuxArm64 name one.
+enum class PackTarget { Default, Linux, LinuxX8664, LinuxArm64, Windows };
 
 struct PackOptions {
   PackMode mode = PackMode::Pack;

@@ -28,6 +28,7 @@
 #include "picture_convert.h"
 #include "picture_list.h"
 #include "picture_prepare.h"
+#include "player_kind.h"
 #include "progress_bar.h"
 
 namespace fs = std::filesystem;
@@ -428,22 +429,44 @@ bool EndsWithExe(const std::string& path) {
   return tail == ".exe";
 }
 
-// The player to copy: as named, or the one built beside this tool for the target.
+// The machine a Linux target names; Unknown for linux (whichever player is
+// given) and windows.
+PlayerKind TargetKind(PackTarget target) {
+  if (target == PackTarget::LinuxX8664) return PlayerKind::LinuxX8664;
+  if (target == PackTarget::LinuxArm64) return PlayerKind::LinuxArm64;
+  return PlayerKind::Unknown;
+}
+
+const char* TargetName(PackTarget target) {
+  switch (target) {
+    case PackTarget::LinuxX8664: return "linux-x86-64";
+    case PackTarget::LinuxArm64: return "linux-arm64";
+    case PackTarget::Windows: return "windows";
+    default: return "linux";
+  }
+}
+
+// The player to copy: as named, or the one built beside this tool for the
+// target: vorlix for this machine's Linux, vorlix-linux-ARCH for another
+// machine's, vorlix.exe for Windows.
 bool FindPlayer(const PackOptions& o, std::string* path, bool* windows) {
   *windows = o.target == PackTarget::Windows || (o.target == PackTarget::Default && EndsWithExe(o.output));
   if (!o.player.empty()) {
     *path = o.player;
     return true;
   }
-  const char* name = *windows ? "vorlix.exe" : "vorlix";
+  const PlayerKind kind = TargetKind(o.target);
+  std::string name = *windows ? "vorlix.exe" : "vorlix";
+  if (kind != PlayerKind::Unknown && kind != OwnPlayerKind()) name = std::string("vorlix-") + TargetName(o.target);
   *path = BesideTool(name);
   if (!path->empty()) return true;
-  Packer::Error(std::string("no ") + (*windows ? "Windows" : "Linux") + " player (" + name +
-                ") beside vorlix-pack; build it, or name one with --player FILE");
+  const std::string what = kind != PlayerKind::Unknown ? PlayerKindName(kind) : *windows ? "Windows" : "Linux";
+  Packer::Error("no " + what + " player (" + name + ") beside vorlix-pack; build it, or name one with --player FILE");
   return false;
 }
 
-bool OpenPlayer(const std::string& path, bool windows, bool targetGiven, FILE** player, int64_t* size) {
+bool OpenPlayer(const std::string& path, PackTarget target, bool windows, FILE** player, int64_t* size) {
+  const bool targetGiven = target != PackTarget::Default;
   std::string error;
   *player = OpenInputFile(path, nullptr, &error);
   if (*player == nullptr) {
@@ -460,7 +483,13 @@ bool OpenPlayer(const std::string& path, bool windows, bool targetGiven, FILE** 
   bool pe = getc(*player) == 'M';
   if (targetGiven && pe != windows) {
     Packer::Error(path + ": a " + (pe ? "Windows" : "Linux") + " program, but the target is " +
-                  (windows ? "windows" : "linux"));
+                  TargetName(target));
+    fclose(*player);
+    return false;
+  }
+  const PlayerKind kind = PlayerKindOf(*player);
+  if (TargetKind(target) != PlayerKind::Unknown && kind != TargetKind(target)) {
+    Packer::Error(path + ": a " + PlayerKindName(kind) + " program, but the target is " + TargetName(target));
     fclose(*player);
     return false;
   }
@@ -554,7 +583,7 @@ int PackShow(const PackOptions& given) {
   if (!OutputIsNoInput(options, playerPath, paths)) return 1;
   FILE* player;
   int64_t playerSize;
-  if (!OpenPlayer(playerPath, windows, options.target != PackTarget::Default, &player, &playerSize)) return 1;
+  if (!OpenPlayer(playerPath, options.target, windows, &player, &playerSize)) return 1;
   bool converting = options.maxWidth > 0;
   for (const std::string& path : paths) converting = converting || !HasJpegExtension(path);
   if (converting && !ConvertStart("vorlix-pack")) {

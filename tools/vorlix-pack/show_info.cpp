@@ -117,7 +117,7 @@ void PrintExtension(const OpenShow& open) {
 void PrintPlain(const std::string& path, const OpenShow& open) {
   const SlideShow& s = open.show;
   const CaptionStyle& c = s.captionStyle;
-  printf("show: %s\npayload at offset %lld (scan from %lld)\n", path.c_str(),
+  printf("show: %s\nplayer: %s\npayload at offset %lld (scan from %lld)\n", path.c_str(), PlayerKindName(open.player),
          static_cast<long long>(open.layout.magicOffset), static_cast<long long>(open.scanStart));
   printf("flags: 0x%04X (%s)\n", s.flags, FormatBits(s.flags, SHOW_FLAG_NAMES, SHOW_FLAG_NAME_COUNT).c_str());
   printf("delay: %g s\nbackground: %s\nwindow: %s\n", s.delay, FormatColour(s.backgroundColour).c_str(),
@@ -205,7 +205,8 @@ std::string JsonPictureExtra(const OpenShow& open, int32_t index) {
 void PrintJson(const std::string& path, const OpenShow& open) {
   const SlideShow& s = open.show;
   const CaptionStyle& c = s.captionStyle;
-  printf("{\n  \"show\": %s,\n  \"payloadOffset\": %lld,\n", Json(path).c_str(),
+  printf("{\n  \"show\": %s,\n  \"player\": %s,\n  \"payloadOffset\": %lld,\n", Json(path).c_str(),
+         Json(PlayerKindName(open.player)).c_str(),
          static_cast<long long>(open.layout.magicOffset));
   printf("  \"flags\": %u,\n  \"flagNames\": %s,\n", s.flags,
          JsonNames(s.flags, SHOW_FLAG_NAMES, SHOW_FLAG_NAME_COUNT).c_str());

@@ -52,6 +52,7 @@ int OpenShowFile(const std::string& path, OpenShow* open) {
   FILE* file = OpenInputFile(path, nullptr, &open->openError);
   if (file == nullptr) return PAYLOAD_IO_ERROR;
   open->imageEnd = ExecutableImageClaimedEnd(file);
+  open->player = PlayerKindOf(file);
   open->scanStart = std::max<int64_t>(0, open->imageEnd);
   if (fseeko(file, 0, SEEK_END) == 0 && open->imageEnd > ftello(file)) {
     open->cutShort = true;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "payload_reader.h"
+#include "player_kind.h"
 
 struct EntryInfo {
   int result;            // PAYLOAD_OK or why the record cannot be read
@@ -28,6 +29,7 @@ struct OpenShow {
   int64_t scanStart = 0;
   int64_t imageEnd = -1;   // where the ELF or PE headers say the program ends; -1 when neither
   bool cutShort = false;   // the file ends before its program's image does
+  PlayerKind player = PlayerKind::Unknown;  // the machine the show's player is built for
   std::string openError;   // why the file could not be opened, naming it
   std::vector<EntryInfo> entries;
 };
