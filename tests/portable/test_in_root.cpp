@@ -197,11 +197,17 @@ TEST_P(PortableShow, EffectsFramesAndAPalettedScreenDrawAsHere) {
                               c.screen);
     ASSERT_EQ(here.exitCode, 1) << c.what << here.err;
     EXPECT_EQ(PlayInside(GetParam().bareRoot, MakeFor(spec), script, c.screen), 1) << c.what;
+    std::vector<Image> shots;
     for (const char* shot : {"first.png", "during.png", "second.png"}) {
       Image inside, outside;
       ASSERT_TRUE(ReadPng(Path(shot), inside)) << c.what << " " << shot;
       ASSERT_TRUE(ReadPng(Path(std::string("here-") + shot), outside)) << c.what << " " << shot;
       EXPECT_TRUE(SamePixels(inside, outside)) << c.what << " " << shot;
+      shots.push_back(outside);
+    }
+    if (c.effects != 0) {
+      EXPECT_FALSE(SamePixels(shots[1], shots[0])) << c.what << ": the change is caught half way";
+      EXPECT_FALSE(SamePixels(shots[1], shots[2])) << c.what << ": the change is caught half way";
     }
   }
 }

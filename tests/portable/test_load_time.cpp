@@ -17,7 +17,7 @@ namespace {
 // glibc's own libraries: what every Linux desktop has.
 const std::set<std::string> kCLibrary = {"libc.so.6",       "libm.so.6",      "libdl.so.2",    "libpthread.so.0",
                                          "librt.so.1",      "libresolv.so.2", "libutil.so.1",  "libanl.so.1",
-                                         "ld-linux-x86-64.so.2"};
+                                         "ld-linux-x86-64.so.2", "ld-linux-aarch64.so.1"};
 // The oldest glibc the player starts on (the README says the same).
 constexpr int kGlibcFloor[2] = {2, 31};
 
@@ -48,10 +48,30 @@ std::vector<std::vector<int>> GlibcVersions(const std::string& versionInfo) {
 
 class LoadTime : public ::testing::Test, public ShowFixture {};
 
+// Each player, with the machine it is built for as readelf names it.
+struct Player {
+  const char* path;
+  const char* machine;
+};
+const Player kPlayers[] = {
+    {VORLIX_PLAYER, "Advanced Micro Devices X86-64"},
+#ifdef VORLIX_ARM64_PLAYER
+    {VORLIX_ARM64_PLAYER, "AArch64"},
+#endif
+};
+
 TEST_F(LoadTime, PlayerAndPackedShowNeedOnlyTheCLibrary) {
-  ShowSpec spec;
-  spec.pictures = NumberedPictures(1);
-  const std::string files[] = {VORLIX_PLAYER, Make(spec)};
+  std::vector<std::string> files;
+  for (const Player& player : kPlayers) {
+    const RunResult header = RunCommand(std::string("readelf -h ") + Quote(player.path));
+    ASSERT_EQ(header.exitCode, 0) << header.err;
+    EXPECT_NE(header.out.find(player.machine), std::string::npos) << player.path << " is not built for " << player.machine;
+    ShowSpec spec;
+    spec.pictures = NumberedPictures(1);
+    spec.player = player.path;
+    files.push_back(player.path);
+    files.push_back(Make(spec, "show-" + std::to_string(files.size())));
+  }
   for (const std::string& file : files) {
     const RunResult dynamic = RunCommand("readelf -d " + Quote(file));
     ASSERT_EQ(dynamic.exitCode, 0) << dynamic.err;
