@@ -4,8 +4,8 @@
 #include "slide_show.h"
 #include "windows.h"
 
-// Gives the window a client area of the picture's size (window mode 1) or
-// the show's fixed size, centred on the screen, or the whole screen when the
-// picture is at least as wide or as tall as the screen. Full-screen shows
-// are left alone.
+// Gives the window a client area of the picture's size (window mode 1), or
+// the largest of the picture's shape whose frame fits in the work area, or
+// the show's fixed size for every picture (any other mode), centred on the
+// work area. Full-screen shows are left alone.
 void SlideFitWindow(HWND window, const SlideShow* show, int width, int height);

@@ -24,6 +24,11 @@ class PlayerWindow : public ::testing::Test, public ShowFixture {
   std::string Snap(uint64_t time, const std::string& name) { return SnapshotAt(time, Path(name)); }
 };
 
+std::string Describe(const Box& b) {
+  return std::to_string(b.left) + "," + std::to_string(b.top) + " " + std::to_string(b.width()) + "x" +
+         std::to_string(b.height());
+}
+
 bool SameBox(const Box& a, const Box& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -58,15 +63,12 @@ TEST_F(PlayerWindow, AWindowedShowFitsAndCentresItsWindowForEachPicture) {
   ShowSpec spec;
   spec.windowMode = 1;
   spec.background = kBlueRef;
-  spec.pictures = {{"small", "", SolidJpeg(320, 240, kRed)},
-                   {"larger", "", SolidJpeg(400, 300, kRed)},
-                   {"beyond the screen", "", SolidJpeg(1200, 900, kRed)}};
-  const ShowRun run = Play(Make(spec), Snap(500, "small.png") + "600 key Right\n" + Snap(1000, "larger.png") +
-                                           "1100 key Right\n" + Snap(1500, "beyond.png") + "1600 key Escape\n");
-  EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 small", "600 larger", "1100 beyond the screen"}));
+  spec.pictures = {{"small", "", SolidJpeg(320, 240, kRed)}, {"larger", "", SolidJpeg(400, 300, kRed)}};
+  const ShowRun run =
+      Play(Make(spec), Snap(500, "small.png") + "600 key Right\n" + Snap(1000, "larger.png") + "1100 key Escape\n");
+  EXPECT_EQ(run.titles(), (std::vector<std::string>{"0 small", "600 larger"}));
   const Box small = FindColour(Snapshot("small.png"), kRed);
   const Box larger = FindColour(Snapshot("larger.png"), kRed);
-  const Box beyond = FindColour(Snapshot("beyond.png"), kRed);
   ASSERT_EQ(small.width(), 320);
   ASSERT_EQ(small.height(), 240);
   EXPECT_EQ(larger.width(), 400);
@@ -78,10 +80,76 @@ TEST_F(PlayerWindow, AWindowedShowFitsAndCentresItsWindowForEachPicture) {
   EXPECT_GT(frameTop, 0) << "a caption bar above the client area";
   EXPECT_EQ(larger.left - frameLeft, (kScreenWidth - 400) / 2);
   EXPECT_EQ(larger.top - frameTop, (kScreenHeight - 300) / 2);
-  // A picture as large as the screen: the window's corner at 0, 0 and a
-  // client area of the screen's size, so the frame reaches past the screen.
-  EXPECT_TRUE(SameBox(beyond, Box{frameLeft, frameTop, kScreenWidth, kScreenHeight}))
-      << beyond.left << "," << beyond.top << " " << beyond.width() << "x" << beyond.height();
+}
+
+// The window as drawn: every pixel that is not the desktop's black.
+Box WindowOnScreen(const Image& image) {
+  Box box{image.width, image.height, 0, 0};
+  for (int y = 0; y < image.height; ++y)
+    for (int x = 0; x < image.width; ++x)
+      if (image.at(x, y) != 0) {
+        box.left = std::min(box.left, x), box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x + 1), box.bottom = std::max(box.bottom, y + 1);
+      }
+  return box;
+}
+
+// A windowed show's window, frame included, fits on the screen for every
+// picture: fitted to a picture it takes the picture's size, or the largest
+// of its shape whose frame fits; a fixed size is kept whatever the picture.
+// The picture and the background are one colour, so that colour is the
+// client area; the frame's sides, measured around the first (small)
+// picture's window where all of it shows, are the same around every other,
+// so none of the frame runs off the screen.
+TEST_F(PlayerWindow, AWindowedShowsWindowFitsOnTheScreenFrameIncluded) {
+  struct Size {
+    int width, height;
+  };
+  struct Case {
+    const char* what;
+    int32_t windowMode;
+    Size fixed;
+    std::vector<Size> pictures;
+  } cases[] = {
+      {"fitted to each picture", 1, {0, 0}, {{320, 240}, {1200, 900}, {1024, 768}, {3000, 800}, {700, 2000}}},
+      {"a fixed size", 2, {960, 600}, {{320, 240}, {1200, 900}, {3000, 2000}, {1024, 768}}},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.windowMode = c.windowMode;
+    spec.windowWidth = c.fixed.width;
+    spec.windowHeight = c.fixed.height;
+    spec.background = kBlueRef;
+    std::string script;
+    for (size_t i = 0; i < c.pictures.size(); ++i) {
+      spec.pictures.push_back({Numbered("p", int(i)), "", SolidJpeg(c.pictures[i].width, c.pictures[i].height, kBlue)});
+      script += Snap(500 * i + 400, Numbered("window", int(i)) + ".png") + std::to_string(500 * i + 450) + " key Right\n";
+    }
+    Play(Make(spec), script);
+    int sides[4] = {};  // left, top, right, bottom
+    for (size_t i = 0; i < c.pictures.size(); ++i) {
+      SCOPED_TRACE(std::string(c.what) + ", picture " + std::to_string(c.pictures[i].width) + "x" +
+                   std::to_string(c.pictures[i].height));
+      const Image image = Snapshot(Numbered("window", int(i)) + ".png");
+      const Box client = FindColour(image, kBlue), window = WindowOnScreen(image);
+      const int measured[4] = {client.left - window.left, client.top - window.top, window.right - client.right,
+                               window.bottom - client.bottom};
+      if (i == 0) {
+        std::copy(measured, measured + 4, sides);
+        EXPECT_GT(sides[1], sides[0]) << "a caption bar above the client";
+      } else {
+        for (int side = 0; side < 4; ++side) EXPECT_EQ(measured[side], sides[side]) << "side " << side << " cut off";
+      }
+      Size expected = c.windowMode == 1 ? c.pictures[i] : c.fixed;
+      const int roomWidth = kScreenWidth - sides[0] - sides[2], roomHeight = kScreenHeight - sides[1] - sides[3];
+      if (expected.width > roomWidth || expected.height > roomHeight) {
+        const double scale = std::min(double(roomWidth) / expected.width, double(roomHeight) / expected.height);
+        expected = {int(expected.width * scale), int(expected.height * scale)};
+      }
+      EXPECT_NEAR(client.width(), expected.width, 1) << Describe(client);
+      EXPECT_NEAR(client.height(), expected.height, 1) << Describe(client);
+    }
+  }
 }
 
 TEST_F(PlayerWindow, AFixedSizeWindowIsCentredAroundASmallerPicture) {
@@ -167,8 +235,9 @@ TEST_F(PlayerWindow, AnImpossibleFixedWindowSizeStillShowsThePictures) {
 namespace {
 
 // A fixed size beyond the screen, up to the largest the file can hold, is
-// brought within the work area (the whole virtual screen): the client area
-// is the screen's size, placed at the corner, and the picture in its middle.
+// brought within the work area (the whole virtual screen), frame included:
+// the window spans the screen's width (and its height where that was asked
+// for too), and the picture sits in the middle of the client area.
 TEST_F(PlayerWindow, AFixedWindowSizeBeyondTheScreenIsBroughtWithinTheWorkArea) {
   for (auto [width, height] : {std::pair{0x7FFFFFFF, 0x7FFFFFFF}, {5000, 0x7FFFFFFF}, {0x7FFFFFFF, 600}}) {
     ShowSpec spec;
@@ -181,13 +250,17 @@ TEST_F(PlayerWindow, AFixedWindowSizeBeyondTheScreenIsBroughtWithinTheWorkArea) 
     EXPECT_EQ(run.exitCode, 1) << width << "x" << height;
     EXPECT_EQ(run.err, "") << width << "x" << height;
     const Image image = Snapshot("huge.png");
-    const Box client = FindColour(image, kBlue), red = FindColour(image, kRed);
-    const int clientHeight = std::min(height, kScreenHeight);
-    EXPECT_EQ(client.right, kScreenWidth) << width << "x" << height << ": a client area as wide as the screen";
+    const Box client = FindColour(image, kBlue), red = FindColour(image, kRed), window = WindowOnScreen(image);
+    EXPECT_TRUE(window.left == 0 && window.right == kScreenWidth) << width << "x" << height << ": " << Describe(window);
+    if (height > kScreenHeight) {
+      EXPECT_TRUE(window.top == 0 && window.bottom == kScreenHeight) << Describe(window);
+    } else {
+      EXPECT_EQ(client.height(), height) << "a height that fits is kept";
+    }
     EXPECT_EQ(red.width(), 320) << width << "x" << height;
     EXPECT_EQ(red.height(), 240) << width << "x" << height;
-    EXPECT_EQ(red.left - client.left, (kScreenWidth - 320) / 2) << width << "x" << height;
-    EXPECT_EQ(red.top - client.top, (clientHeight - 240) / 2) << width << "x" << height;
+    EXPECT_EQ(red.left - client.left, (client.width() - 320) / 2) << width << "x" << height;
+    EXPECT_EQ(red.top - client.top, (client.height() - 240) / 2) << width << "x" << height;
   }
 }
 

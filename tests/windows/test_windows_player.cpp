@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <thread>
 
 #include "tests/support/jpeg_fixture.h"
@@ -229,6 +230,67 @@ TEST_F(WindowsPlayer, BrokenShowsEndWithOneAndSayNothing) {
     const RunResult run = RunWine(dir_ / "broken.exe", {}, 30);
     EXPECT_EQ(run.exitCode, 1) << c.what << ": " << run.err;
     EXPECT_EQ(run.out, "") << c.what;
+  }
+}
+
+// The client area of the show's window as the X server has it (Wine gives
+// the window's client area an X window of its own size): x, y, width and
+// height, all 0 until the window is there.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+Geometry ShownGeometry(const std::string& title) {
+  const RunResult found = RunCommand("timeout 10 xdotool search --name " + Quote(title) +
+                                     " getwindowgeometry --shell 2>/dev/null");
+  Geometry g;
+  std::istringstream lines(found.out);
+  std::string line;
+  while (std::getline(lines, line)) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos) continue;
+    const std::string key = line.substr(0, equals);
+    const int value = std::atoi(line.c_str() + equals + 1);
+    if (key == "X") g.x = value;
+    if (key == "Y") g.y = value;
+    if (key == "WIDTH") g.width = value;
+    if (key == "HEIGHT") g.height = value;
+  }
+  return g;
+}
+
+// As on the virtual screen and under a window manager on X11: a fixed size
+// is kept for a picture larger than the screen, and a window fitted to such
+// a picture takes its shape with room for Windows' frame on every side.
+TEST_F(WindowsPlayer, AWindowKeepsItsFixedSizeAndItsFrameOnTheScreen) {
+  const std::string picture = dir_ / "large.jpg";
+  WriteBytes(picture, DetailedJpeg(1600, 1200, 1));
+  struct Case {
+    const char* what;
+    const char* window;
+    int width, height;  // the client area, 0 for the picture's shape inside the screen
+  } cases[] = {{"a fixed size", "960x600", 960, 600}, {"fitted to the picture", "fit", 0, 0}};
+  for (const Case& c : cases) {
+    const std::string show = dir_ / "window.exe";
+    const RunResult packed = RunCommand(Quote(VORLIX_PACK_TOOL) + " -q --no-auto-advance --no-transitions --caption none"
+                                        " --window " + c.window + " --player " + Quote(WindowsProgram("vorlix.exe")) +
+                                        " -o " + Quote(show) + " " + Quote(picture));
+    ASSERT_EQ(packed.exitCode, 0) << packed.err;
+    WineProcess player;
+    ASSERT_TRUE(player.Start(show, {}, dir_.path()));
+    Geometry g;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto settled = [&] {
+      g = ShownGeometry("large.jpg");
+      if (c.width) return g.width == c.width && g.height == c.height;
+      return g.width > 0 && g.x > 0 && g.y > 0 && g.x + g.width < 1024 && g.y + g.height < 768 &&
+             std::abs(g.width * 3 - g.height * 4) <= 8;
+    };
+    while (!settled() && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(settled()) << c.what << ": the client area at " << g.x << "," << g.y << " " << g.width << "x"
+                           << g.height;
+    ASSERT_EQ(RunCommand("timeout 10 xdotool key Escape").exitCode, 0);
+    EXPECT_EQ(player.Wait(20), 1) << player.Err();
   }
 }
 

@@ -156,6 +156,78 @@ TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
   display_ = served;
 }
 
+// The client area on the desktop: the one colour the picture and the
+// background share, or an empty box.
+Box ClientOnScreen(XProbe& probe, uint32_t rgb) {
+  Image shown;
+  shown.width = probe.width(), shown.height = probe.height();
+  std::vector<uint32_t> pixels(size_t(shown.width) * size_t(shown.height));
+  if (!probe.capture(0, 0, shown.width, shown.height, pixels.data())) return Box{};
+  for (uint32_t p : pixels) shown.rgb.insert(shown.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+  return FindColour(shown, rgb);
+}
+
+// Polls the desktop for up to 15 s until the client area satisfies `done`.
+template <typename Done>
+bool WaitForClient(XProbe& probe, Box& client, Done done) {
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+  do {
+    client = ClientOnScreen(probe, 0x0000FF);
+    if (done(client)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  } while (std::chrono::steady_clock::now() < end);
+  return false;
+}
+
+std::string Describe(const Box& b) {
+  return std::to_string(b.left) + "," + std::to_string(b.top) + " " + std::to_string(b.width()) + "x" +
+         std::to_string(b.height());
+}
+
+// Under a window manager (openbox), as on the virtual screen and under Wine:
+// a fixed window size is kept for a picture larger than the screen, and a
+// window fitted to such a picture takes its shape and leaves room for the
+// frame on every side. The window manager tells the frame only once the
+// window is mapped, so the fitted show starts with a small picture.
+TEST_F(PlayerDesktop, AWindowUnderAWindowManagerKeepsItsSizeAndItsFrameOnTheScreen) {
+  vorlix::test::PrivateDesktop managed(vorlix::test::DesktopKind{true, {"1024x768x24"}});
+  if (managed.display().empty()) GTEST_SKIP() << managed.why();
+  XProbe probe(managed.display());
+  ASSERT_TRUE(probe.ok());
+  const std::string served = display_;
+  display_ = managed.display();
+  for (int32_t windowMode : {2, 1}) {
+    SCOPED_TRACE(windowMode == 2 ? "a fixed size of 960x600" : "fitted to each picture");
+    ShowSpec spec;
+    spec.windowMode = windowMode;
+    spec.windowWidth = 960;
+    spec.windowHeight = 600;
+    spec.background = 0x00FF0000;  // blue, as the pictures
+    if (windowMode == 1) spec.pictures.push_back({"small", "", SolidJpeg(320, 240, 0x0000FF)});
+    spec.pictures.push_back({"large", "", SolidJpeg(1600, 1200, 0x0000FF)});
+    const std::string show = Make(spec);
+    RunResult run{-1, "", ""};
+    std::thread player([&] { run = RunCommand(onX(show, 30)); });
+    Box client;
+    if (windowMode == 1) {
+      EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) { return b.width() == 320 && b.height() == 240; }))
+          << Describe(client);
+      XdoTool("key --clearmodifiers Right", managed.display());
+      EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) {
+        return b.width() > 320 && b.left > 0 && b.top > 0 && b.right < 1024 && b.bottom < 768;
+      })) << "the client area at " << Describe(client);
+      EXPECT_NEAR(client.width() * 3, client.height() * 4, 8) << "the picture's shape";
+    } else {
+      EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) { return b.width() == 960 && b.height() == 600; }))
+          << "the client area at " << Describe(client);
+    }
+    XdoTool("key --clearmodifiers Escape", managed.display());
+    player.join();
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+  }
+  display_ = served;
+}
+
 class PlayerOnWayland : public PlayerDesktop {
  protected:
   // Sanitizer builds check the player for memory errors here but not for
