@@ -121,7 +121,9 @@ std::string OwnFile() {
   path.resize(size_t(length));
   const char* interpreter = nullptr;
   dl_iterate_phdr(FindInterpreter, &interpreter);
-  if (interpreter && SameFile(interpreter, "/proc/self/exe")) return ProgramGivenToLoader();
+  // The link's target rather than the link itself: under a user-mode emulator
+  // (qemu) only reading the link gives the emulated program.
+  if (interpreter && SameFile(interpreter, path.c_str())) return ProgramGivenToLoader();
   return path;
 }
 

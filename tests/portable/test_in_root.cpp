@@ -11,6 +11,7 @@
 // without VORLIX_TEST_DISPLAY.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -31,19 +32,22 @@ using Clock = std::chrono::steady_clock;
 
 constexpr uint32_t kWhite = 0xFFFFFF, kGreen = 0x00FF00;
 
-// One system: its two roots and the player its shows are packed from.
+// One system: its two roots, the player its shows are packed from, and
+// that player's dynamic loader.
 struct System {
   const char* name;
   const char* bareRoot;
   const char* x11Root;
   const char* player;
+  const char* loader;
 };
 
 const System kSystems[] = {
-    {"Debian12", VORLIX_ROOTS "/bare", VORLIX_ROOTS "/x11", VORLIX_PLAYER},
-    {"Debian11", VORLIX_ROOTS "/bullseye-bare", VORLIX_ROOTS "/bullseye-x11", VORLIX_PLAYER},
+    {"Debian12", VORLIX_ROOTS "/bare", VORLIX_ROOTS "/x11", VORLIX_PLAYER, "/lib64/ld-linux-x86-64.so.2"},
+    {"Debian11", VORLIX_ROOTS "/bullseye-bare", VORLIX_ROOTS "/bullseye-x11", VORLIX_PLAYER,
+     "/lib64/ld-linux-x86-64.so.2"},
 #ifdef VORLIX_ARM64_PLAYER
-    {"Arm64", VORLIX_ROOTS "/arm64-bare", VORLIX_ROOTS "/arm64-x11", VORLIX_ARM64_PLAYER},
+    {"Arm64", VORLIX_ROOTS "/arm64-bare", VORLIX_ROOTS "/arm64-x11", VORLIX_ARM64_PLAYER, "/lib/ld-linux-aarch64.so.1"},
 #endif
 };
 
@@ -210,6 +214,28 @@ TEST_P(PortableShow, EffectsFramesAndAPalettedScreenDrawAsHere) {
       EXPECT_FALSE(SamePixels(shots[1], shots[2])) << c.what << ": the change is caught half way";
     }
   }
+}
+
+// A show on a stick whose files are not marked executable is started
+// through the system's dynamic loader, and plays as it would on its own.
+TEST_P(PortableShow, StartedThroughTheDynamicLoaderTheShowPlaysAsHere) {
+  ShowSpec spec;
+  spec.pictures = {{"one", "", DetailedJpeg(320, 240, 2)}};
+  const std::string show = MakeFor(spec);
+  ASSERT_EQ(chmod(show.c_str(), 0644), 0);
+  ASSERT_EQ(Play(Make(spec, "here"), SnapshotAt(300, Path("here.png")) + "400 key Escape\n", "virtual:640x480x24").exitCode,
+            1);
+  const std::string script = SnapshotAt(300, "inside.png") + "400 key Escape\n";
+  WriteBytes(Path("inside-script.txt"), Bytes(script.begin(), script.end()));
+  const RunResult run = RunCommand("timeout 60 " + InRootCommand(GetParam().bareRoot, Path(""),
+                                                                 "VORLIX_SCREEN=virtual:640x480x24 VORLIX_SCRIPT=inside-script.txt",
+                                                                 std::string(GetParam().loader) + " ./show"));
+  EXPECT_EQ(run.exitCode, 1) << run.err;
+  EXPECT_EQ(run.out, "before\n") << "the show found its payload";
+  Image inside, outside;
+  ASSERT_TRUE(ReadPng(Path("inside.png"), inside));
+  ASSERT_TRUE(ReadPng(Path("here.png"), outside));
+  EXPECT_TRUE(SamePixels(inside, outside));
 }
 
 TEST_P(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEscapeEndsIt) {
