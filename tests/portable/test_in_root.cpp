@@ -300,6 +300,43 @@ TEST_P(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
     EXPECT_NE(entry.path().filename().string().rfind("vorlix-", 0), 0u) << entry.path() << ": the music is removed";
 }
 
+// A show that cannot open a desktop says why in its recipient's words,
+// naming the missing library by its file name or the display that does not
+// answer by its name, and gives the way round it (the virtual screen) last.
+TEST_P(PortableShow, AShowWithoutADesktopSaysWhyInWordsItsRecipientCanActOn) {
+  ShowSpec spec;
+  spec.pictures = NumberedPictures(1, 64, 48);
+  MakeFor(spec);
+  // A display number no server here has (its socket is absent).
+  int silent = 90;
+  while (std::filesystem::exists("/tmp/.X11-unix/X" + std::to_string(silent))) ++silent;
+  const std::string silentDisplay = ":" + std::to_string(silent);
+  struct Case {
+    const char* what;
+    const char* root;
+    std::string env;
+    std::string cause;
+  } cases[] = {
+      {"no X11 libraries", GetParam().bareRoot, "DISPLAY=:0",
+       "the X11 library libX11.so.6 is not installed, which showing windows on the display :0 needs"},
+      {"a display where no server answers", GetParam().x11Root, "DISPLAY=" + silentDisplay,
+       "the display " + silentDisplay + " does not answer"},
+      {"no desktop named at all", GetParam().x11Root, "", "no desktop is running here"},
+  };
+  const std::string hint = "; set VORLIX_SCREEN=virtual:1024x768x32 to run without one\n";
+  for (const Case& c : cases) {
+    const RunResult run = RunCommand("timeout 60 " + InRootCommand(c.root, Path(""), c.env, "/mnt/run/show"));
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    const size_t line = run.err.find("vorlix: cannot open a display to show windows on: ");
+    ASSERT_NE(line, std::string::npos) << c.what << ": " << run.err;
+    const std::string said = run.err.substr(line, run.err.find('\n', line) + 1 - line);
+    EXPECT_NE(said.find(c.cause), std::string::npos) << c.what << ": " << said;
+    EXPECT_EQ(said.find("No available video device"), std::string::npos) << c.what << ": " << said;
+    ASSERT_GE(said.size(), hint.size());
+    EXPECT_EQ(said.substr(said.size() - hint.size()), hint) << c.what << ": the way round it comes last";
+  }
+}
+
 INSTANTIATE_TEST_SUITE_P(Systems, PortableShow, ::testing::ValuesIn(kSystems),
                          [](const ::testing::TestParamInfo<System>& info) { return std::string(info.param.name); });
 

@@ -14,6 +14,7 @@
 
 #include <unistd.h>
 
+#include "screen/sdl/desktop_reason.h"
 #include "screen/sdl/sdl_backend.h"
 #include "screen/sdl/sdl_screen.h"
 #include "screen/sdl/wayland_probe.h"
@@ -185,10 +186,12 @@ SdlScreen::SdlScreen(const std::string& options) {
   SetDesktopHints();
   std::string why;
   if (!StartVideo(why)) {
+    // The cause as the show's recipient can act on it; the way round it,
+    // which only someone who packs or tests shows needs, comes last.
     std::fprintf(stderr,
-                 "vorlix: cannot open a display to show windows on (%s); "
+                 "vorlix: cannot open a display to show windows on: %s; "
                  "set VORLIX_SCREEN=virtual:1024x768x32 to run without one\n",
-                 why.c_str());
+                 DesktopUnavailableReason(why).c_str());
     return;
   }
   const char* driver = SDL_GetCurrentVideoDriver();
