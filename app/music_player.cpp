@@ -26,9 +26,14 @@ int32_t MusicPlayerOpen(MusicPlayer* player, const WCHAR* path) {
     int32_t created = MediaGraphCreate(&player->graph);
     if (created != MEDIA_OK) return created;
   }
+  MediaGraphSetLooping(player->graph, player->loop ? TRUE : FALSE);
   int32_t rendered = MediaGraphRenderFile(player->graph, path);
   if (rendered == MEDIA_OK) player->ready = 1;
   return rendered;
+}
+
+void MusicPlayerSetLoop(MusicPlayer* player, int loop) {
+  if (player) player->loop = loop ? 1 : 0;
 }
 
 void MusicPlayerPlay(MusicPlayer* player) {

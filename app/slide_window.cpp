@@ -68,6 +68,7 @@ void ReleaseUntakenShow(SlideShow* show) {
 void StartMusic(SlideShow* show) {
   if (!(show->flags & SHOW_MUSIC)) return;
   show->music = MusicPlayerNew();
+  MusicPlayerSetLoop(show->music, (show->extension.flags & EXTENSION_LOOP_MUSIC) != 0);
   MusicPlayerOpen(show->music, show->musicPath);
   MusicPlayerPlay(show->music);
 }

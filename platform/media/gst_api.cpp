@@ -20,7 +20,8 @@ bool Load(GstApi& api) {
          RuntimeFunction(library, "gst_bus_set_flushing", &api.busSetFlushing) &&
          RuntimeFunction(library, "gst_object_unref", &api.objectUnref) &&
          RuntimeFunction(library, "gst_filename_to_uri", &api.filenameToUri) &&
-         RuntimeFunction(library, "g_object_set", &api.objectSet) && RuntimeFunction(library, "g_free", &api.free);
+         RuntimeFunction(library, "g_object_set", &api.objectSet) && RuntimeFunction(library, "g_free", &api.free) &&
+         RuntimeFunction(library, "g_signal_connect_data", &api.signalConnectData);
 }
 
 }  // namespace

@@ -18,6 +18,7 @@ struct GstApi {
   decltype(&gst_filename_to_uri) filenameToUri;
   decltype(&g_object_set) objectSet;
   decltype(&g_free) free;
+  decltype(&g_signal_connect_data) signalConnectData;
 };
 
 // GStreamer's entry points, loaded on first use; null when the library or

@@ -1,6 +1,6 @@
-// The music engine: a graph that plays one sound file, once, from a path.
-// The slideshow asks for nothing else: no seeking, volume, looping or end
-// notice. On Windows this is DirectShow's filter graph; on Linux the
+// The music engine: a graph that plays one sound file from a path, once or
+// over and over. The slideshow asks for nothing else: no seeking, volume or
+// end notice. On Windows this is DirectShow's filter graph; on Linux the
 // platform builds it on GStreamer. Results are small codes, 0 = success.
 //
 // On the virtual screen the graph plays into a silent sink, so a show with
@@ -28,6 +28,12 @@ int32_t MediaGraphCreate(MediaGraph** graph);
 int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path);
 // Starts playing a rendered file from where it stands (the start, at first).
 int32_t MediaGraphRun(MediaGraph* graph);
+// Whether the file starts again at its end, without a gap a listener hears,
+// until the graph is stopped; off at first. Set it before rendering: a short
+// file may be wholly decoded, and its end known, while it is rendered.
+int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping);
+// How often the file has started again from its start since it was rendered.
+int32_t MediaGraphRestarts(const MediaGraph* graph);
 // Stops playing and lets go of the sound device.
 int32_t MediaGraphStop(MediaGraph* graph);
 // Stops and releases the graph; null is allowed.

@@ -4,8 +4,16 @@
 // reads the pipeline's bus, so it is set to drop its messages instead of
 // queueing them for the length of the show. GStreamer is loaded at run
 // time: a machine without it has no engine, and the music stays silent.
+//
+// Looping is playbin's gapless way: when the file is about to end, playbin
+// asks (on its streaming thread) for what comes next, and the same file's
+// URI given again there follows the last sample with the first, no seek and
+// no pause between them. The bus is never needed for it. playbin may ask as
+// soon as the whole file is decoded, which for a short file is while it is
+// rendered: looping is therefore set before rendering.
 #include "media/gst_api.h"
 
+#include <atomic>
 #include <mutex>
 #include <new>
 #include <string>
@@ -18,6 +26,10 @@
 struct MediaGraph {
   const vorlix::GstApi* gst = nullptr;
   GstElement* playbin = nullptr;
+  std::string uri;                      // of the rendered file
+  std::atomic<bool> looping{false};
+  std::atomic<bool> running{false};      // set by Run: a file is not looped while it prerolls
+  std::atomic<int32_t> restarts{0};
 };
 
 namespace {
@@ -68,6 +80,14 @@ void DropBusMessages(const GstApi& gst, GstElement* playbin) {
   gst.objectUnref(bus);
 }
 
+// On playbin's streaming thread, shortly before the file's end.
+void AboutToFinish(GstElement* playbin, gpointer data) {
+  auto* graph = static_cast<MediaGraph*>(data);
+  if (!graph->looping.load() || !graph->running.load()) return;
+  graph->gst->objectSet(playbin, "uri", graph->uri.c_str(), nullptr);
+  graph->restarts.fetch_add(1);
+}
+
 }  // namespace
 
 int32_t MediaGraphCreate(MediaGraph** graph) {
@@ -82,7 +102,12 @@ int32_t MediaGraphCreate(MediaGraph** graph) {
     GstElement* sink = SilentSink(*gst);
     if (sink) gst->objectSet(playbin, "audio-sink", sink, nullptr);
   }
-  *graph = new (std::nothrow) MediaGraph{gst, playbin};
+  *graph = new (std::nothrow) MediaGraph;
+  if (*graph) {
+    (*graph)->gst = gst;
+    (*graph)->playbin = playbin;
+    gst->signalConnectData(playbin, "about-to-finish", G_CALLBACK(AboutToFinish), *graph, nullptr, GConnectFlags(0));
+  }
   if (!*graph) {
     gst->objectUnref(playbin);
     return MEDIA_NO_ENGINE;
@@ -105,11 +130,22 @@ int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path) {
     return MEDIA_CANNOT_RENDER;
   }
   DropBusMessages(gst, graph->playbin);
+  graph->uri = uri;
+  graph->restarts.store(0);
   return MEDIA_OK;
 }
 
+int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping) {
+  if (!graph) return MEDIA_BAD_ARGUMENT;
+  graph->looping.store(looping != FALSE);
+  return MEDIA_OK;
+}
+
+int32_t MediaGraphRestarts(const MediaGraph* graph) { return graph ? graph->restarts.load() : 0; }
+
 int32_t MediaGraphRun(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
+  graph->running.store(true);
   return graph->gst->elementSetState(graph->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
              ? MEDIA_FAILED
              : MEDIA_OK;
@@ -117,6 +153,7 @@ int32_t MediaGraphRun(MediaGraph* graph) {
 
 int32_t MediaGraphStop(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
+  graph->running.store(false);
   return graph->gst->elementSetState(graph->playbin, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
                                                                                                   : MEDIA_OK;
 }

@@ -17,6 +17,7 @@
 
 #include "kernel/host_path.h"
 #include "music_extract.h"
+#include "media_graph.h"
 #include "music_player.h"
 #include "screen/virtual/virtual_screen.h"
 #include "show_fixture.h"
@@ -117,6 +118,40 @@ TEST_F(PlayerMusic, TheTemporaryFolderIsLeftExactlyAsItWas) {
     ASSERT_EQ(stat((shared + "/music.mp3").c_str(), &info), 0);
     EXPECT_EQ(info.st_uid, other) << name;
   }
+}
+
+// 2 s of silence, longer than the media framework reads ahead, so that its
+// end comes while it plays.
+Bytes LongSilence() {
+  const uint32_t samples = 16000;
+  PayloadBuilder wav;
+  wav.Raw(std::string("RIFF"));
+  wav.U32(36 + samples * 2);
+  wav.Raw(std::string("WAVEfmt "));
+  wav.U32(16);
+  wav.U32(1 | (1u << 16));
+  wav.U32(8000);
+  wav.U32(16000);
+  wav.U32(2 | (16u << 16));
+  wav.Raw(std::string("data"));
+  wav.U32(samples * 2);
+  wav.bytes.resize(wav.bytes.size() + samples * 2, 0);
+  return wav.bytes;
+}
+
+TEST_F(PlayerMusic, LoopedMusicStartsAgainAtItsEnd) {
+  vorlix::UseVirtualScreen(64, 64, 32);
+  const std::string path = temp() / "loop.wav";
+  WriteBytes(path, LongSilence());
+  MusicPlayer* player = MusicPlayerNew();
+  ASSERT_NE(player, nullptr);
+  MusicPlayerSetLoop(player, 1);
+  ASSERT_EQ(MusicPlayerOpen(player, vorlix::HostPathToWide(path).c_str()), 0);
+  MusicPlayerPlay(player);
+  // Real time: the silent sink plays at the real pace. Generous for a busy machine.
+  for (int waited = 0; waited < 20000 && MediaGraphRestarts(player->graph) < 1; waited += 10) usleep(10000);
+  EXPECT_GE(MediaGraphRestarts(player->graph), 1);
+  MusicPlayerDelete(player);
 }
 
 // A file size limit stops the write part way (as a full disk would): no

@@ -1,7 +1,8 @@
 // The music graph on the virtual screen (a silent sink): a sound file
 // renders, runs and stops; a missing, empty or unplayable file is refused
 // at rendering, before anything plays; calls without a graph or a path are
-// refused; release takes a graph in any state.
+// refused; release takes a graph in any state. A looping graph starts its
+// file again at each end of the stream, on and on, until it is stopped.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -21,9 +22,9 @@ void Put32(Bytes& out, uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
 }
 
-// 0.1 s of silence as 8 kHz mono 16-bit PCM WAV.
-Bytes SilentWav() {
-  const uint32_t samples = 800;
+// `seconds` of silence as 8 kHz mono 16-bit PCM WAV.
+Bytes SilentWav(double seconds = 0.1) {
+  const uint32_t samples = uint32_t(8000 * seconds);
   Bytes wav{'R', 'I', 'F', 'F'};
   Put32(wav, 36 + samples * 2);
   for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
@@ -75,6 +76,40 @@ TEST_F(MediaGraphTest, ASoundFileRendersRunsAndStops) {
   EXPECT_EQ(MediaGraphRun(graph), MEDIA_OK);
   EXPECT_EQ(MediaGraphStop(graph), MEDIA_OK);
   MediaGraphRelease(graph);
+}
+
+// Waits (in real time: the sink plays at the real pace) up to `limit` for
+// the graph to have started its file again `count` times.
+bool WaitForRestarts(const MediaGraph* graph, int32_t count, int limitMs) {
+  for (int waited = 0; waited < limitMs; waited += 10) {
+    if (MediaGraphRestarts(graph) >= count) return true;
+    usleep(10000);
+  }
+  return MediaGraphRestarts(graph) >= count;
+}
+
+TEST_F(MediaGraphTest, ALoopingFileStartsAgainAtEachEndUntilStopped) {
+  const std::wstring path = Wide(Write("loop.wav", SilentWav(2)));
+  MediaGraph* once = nullptr;
+  MediaGraph* looping = nullptr;
+  ASSERT_EQ(MediaGraphCreate(&once), MEDIA_OK);
+  ASSERT_EQ(MediaGraphCreate(&looping), MEDIA_OK);
+  EXPECT_EQ(MediaGraphSetLooping(looping, TRUE), MEDIA_OK);
+  ASSERT_EQ(MediaGraphRenderFile(once, path.c_str()), MEDIA_OK);
+  ASSERT_EQ(MediaGraphRenderFile(looping, path.c_str()), MEDIA_OK);
+  ASSERT_EQ(MediaGraphRun(once), MEDIA_OK);
+  ASSERT_EQ(MediaGraphRun(looping), MEDIA_OK);
+  // 2 s a round (a file shorter than playbin reads ahead would end while it
+  // prerolls): two rounds take 4 s at most; the limit is for a busy machine.
+  EXPECT_TRUE(WaitForRestarts(looping, 2, 20000)) << MediaGraphRestarts(looping);
+  EXPECT_EQ(MediaGraphRestarts(once), 0) << "a graph that does not loop plays its file once";
+  ASSERT_EQ(MediaGraphStop(looping), MEDIA_OK);
+  const int32_t stopped = MediaGraphRestarts(looping);
+  usleep(300000);
+  EXPECT_EQ(MediaGraphRestarts(looping), stopped) << "nothing starts again once stopped";
+  MediaGraphRelease(looping);
+  MediaGraphRelease(once);
+  EXPECT_EQ(MediaGraphSetLooping(nullptr, TRUE), MEDIA_BAD_ARGUMENT);
 }
 
 TEST_F(MediaGraphTest, FilesThatCannotPlayAreRefusedWhenRendered) {
