@@ -306,6 +306,11 @@ TEST_F(RenderTool, FailuresSayWhyAndLeaveTheOutputAlone) {
       {"odd size for H.264", show, old, "--size 65x48", "", 2, "even width and height"},
       {"rate out of range", show, old, "--fps 0", "", 2, "--fps 0"},
       {"too small", show, old, "--size 8x8", "", 2, "--size 8x8"},
+      {"unknown extension", show, out / "v.avi", "--size 64x48", "", 2, "v.avi: not a kind of video this tool writes"},
+      // --format says what to write whatever the name: the next check is reached.
+      {"unknown extension with a format", show, out / "v.avi", "--format mp4 --size 65x48", "", 2, "even width"},
+      {"standard output", show, "-", "--size 64x48", "cd " + Quote(out.path()) + " &&", 2,
+       "-o -: a video cannot be written to standard output"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

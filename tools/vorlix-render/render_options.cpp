@@ -17,7 +17,8 @@ const char RENDER_USAGE[] =
     "  --fps N             frames a second (default 30, at most 240)\n"
     "  --format F          mp4 (H.264 + AAC, the default), webm (VP9 + Opus),\n"
     "                      webm-av1 (AV1 + Opus), mkv-lossless (FFV1 + FLAC);\n"
-    "                      without it, a .webm or .mkv output chooses\n"
+    "                      without it, a .webm or .mkv output chooses, and\n"
+    "                      another extension than .mp4 is refused\n"
     "  --quality Q         draft, good (default) or best\n"
     "  --delay MS          each picture stays MS milliseconds after its change,\n"
     "                      instead of the show's own delay\n"
@@ -73,6 +74,14 @@ bool ParseQuality(const std::string& text, VideoQuality* quality) {
 bool EndsWith(const std::string& text, const char* tail) {
   size_t n = strlen(tail);
   return text.size() >= n && strcasecmp(text.c_str() + text.size() - n, tail) == 0;
+}
+
+// Whether the last part of the path has a dot after its first character.
+bool HasExtension(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  size_t start = slash == std::string::npos ? 0 : slash + 1;
+  size_t dot = path.find_last_of('.');
+  return dot != std::string::npos && dot > start;
 }
 
 // The value of an option, given as "--name VALUE" or "--name=VALUE".
@@ -205,9 +214,18 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     *error = "no output given (-o FILE)";
     return false;
   }
+  // MP4 is written with its index first, which needs a file to seek in.
+  if (o->output == "-") {
+    *error = "-o -: a video cannot be written to standard output; name a file (-o FILE)";
+    return false;
+  }
   if (!formatGiven) {
     if (EndsWith(o->output, ".webm")) o->format = VideoFormat::WebmVp9;
     else if (EndsWith(o->output, ".mkv")) o->format = VideoFormat::MkvLossless;
+    else if (!EndsWith(o->output, ".mp4") && !EndsWith(o->output, ".m4v") && HasExtension(o->output)) {
+      *error = o->output + ": not a kind of video this tool writes (.mp4, .webm, .mkv); name one of those, or give --format";
+      return false;
+    }
   }
   // 4:2:0 colour keeps one chroma sample for each two by two pixels.
   if (o->format != VideoFormat::MkvLossless && (o->width % 2 != 0 || o->height % 2 != 0)) {

@@ -37,7 +37,8 @@ constexpr int RENDER_MAX_DELAY_MS = 3600 * 1000;
 extern const char RENDER_USAGE[];
 
 // Fills `options` from the arguments; false with a message in `error`.
-// Without --format the output's extension chooses (.webm, .mkv), else MP4.
+// Without --format the output's extension chooses (.webm, .mkv, .mp4 or
+// none: MP4); any other extension is refused, as is "-o -".
 bool ParseRenderOptions(int argc, char** argv, RenderOptions* options, std::string* error);
 
 const char* VideoFormatName(VideoFormat format);
