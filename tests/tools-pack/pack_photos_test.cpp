@@ -5,6 +5,8 @@
 // played on the virtual screen.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <functional>
 #include <vips/vips.h>
@@ -303,6 +305,104 @@ TEST_F(PackPhotos, SortOrdersAndCaptionTemplatesUseTheirDates) {
     for (const PackedPicture& p : ReadPictures(dir_ / "show")) captions.push_back(p.caption);
     EXPECT_EQ(captions, c.captions) << c.options;
   }
+}
+
+// A trip kept in a folder a year, with notes and a clip beside the photos.
+TEST_F(PackPhotos, FoldersAsPeopleKeepThemAndEveryFormatAFolderHolds) {
+  fs::create_directories(dir_ / "trip/2021");
+  fs::create_directories(dir_ / "trip/2022");
+  const char* formats[] = {"a.png", "b.webp", "c.heic", "d.avif", "e.tif", "f.gif", "g.bmp", "h.jxl", "i.jp2",
+                           "j.ppm"};
+  std::string named;
+  for (const char* file : formats) {
+    ASSERT_TRUE(SaveWithVips(QuadrantPixels(32, 24, 3), 32, 24, 3, dir_ / ("trip/2021/" + std::string(file))))
+        << file << ": " << vips_error_buffer();
+    named += " " + In("trip/2021/" + std::string(file));
+  }
+  std::string svg = "<svg xmlns='http://www.w3.org/2000/svg' width='32' height='24'><rect width='32' height='24' "
+                    "fill='red'/></svg>";
+  WriteBytes(dir_ / "trip/2021/m.svg", Bytes(svg.begin(), svg.end()));
+  named += " " + In("trip/2021/m.svg");
+  // An uncompressed TGA, top row first, which libvips cannot write.
+  Bytes tga{0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 32, 0, 24, 0, 24, 0x20};
+  std::vector<uint8_t> rgb = QuadrantPixels(32, 24, 3);
+  for (size_t i = 0; i < rgb.size(); i += 3) tga.insert(tga.end(), {rgb[i + 2], rgb[i + 1], rgb[i]});
+  WriteBytes(dir_ / "trip/2021/n.tga", tga);
+  named += " " + In("trip/2021/n.tga");
+  const size_t count = std::size(formats) + 2;
+  WriteBytes(dir_ / "trip/2022/n10.jpg", MakeJpeg(16, 16));
+  WriteBytes(dir_ / "trip/2022/n9.jpg", MakeJpeg(16, 16));
+  WriteBytes(dir_ / "trip/2022/notes.txt", Bytes{'h', 'i'});
+  // The head of an MP4 file as a phone writes it.
+  Bytes clip{0, 0, 0, 0x18, 'f', 't', 'y', 'p', 'm', 'p', '4', '2', 0, 0, 0, 0, 'm', 'p', '4', '2', 'i', 's', 'o', 'm',
+             0, 0, 0, 8, 'f', 'r', 'e', 'e'};
+  clip.resize(4096, 0x11);
+  WriteBytes(dir_ / "trip/2022/clip.mp4", clip);
+
+  RunResult flat = RunCommand(Pack("-o " + In("show") + " " + In("trip")));
+  EXPECT_EQ(flat.exitCode, 1);
+  EXPECT_NE(flat.err.find("no pictures to pack: " + dir_ / "trip/2021 and 1 other sub-folder are, left out without "
+                                                        "-r (--recursive)"),
+            std::string::npos)
+      << flat.err;
+  RunResult deep = RunCommand(Pack("-o " + In("show") + " -r --verbose --quality 95 " + In("trip")));
+  ASSERT_EQ(deep.exitCode, 0) << deep.err;
+  EXPECT_NE(deep.err.find(std::to_string(count + 2) + " pictures packed (0 rotated, " + std::to_string(count) +
+                          " converted, 0 reduced, 2 skipped)"),
+            std::string::npos)
+      << deep.err;
+  for (const char* file : {"trip/2022/notes.txt", "trip/2022/clip.mp4"}) {
+    EXPECT_NE(deep.err.find(dir_ / file + ": skipped, not a picture"), std::string::npos) << deep.err;
+  }
+  std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+  ASSERT_EQ(pictures.size(), count + 2);
+  for (size_t i = 0; i < std::size(formats); ++i) {
+    EXPECT_EQ(pictures[i].name, "2021/" + std::string(formats[i]));
+    ExpectUpright(pictures[i].jpeg, 32, 24, formats[i]);
+  }
+  ExpectUpright(pictures[count - 1].jpeg, 32, 24, "n.tga");
+  EXPECT_EQ(pictures[count].name, "2022/n9.jpg");
+  EXPECT_EQ(pictures[count + 1].name, "2022/n10.jpg");
+  RunResult quiet = RunCommand(Pack("-o " + In("show") + " -r " + In("trip")));
+  EXPECT_EQ(quiet.err.find("not a picture"), std::string::npos) << "only --verbose names them: " << quiet.err;
+
+  // What a folder takes is what the tool takes when each file is named.
+  RunResult direct = RunCommand(Pack("-o " + In("show") + named));
+  ASSERT_EQ(direct.exitCode, 0) << direct.err;
+  EXPECT_NE(direct.err.find(std::to_string(count) + " pictures packed"), std::string::npos) << direct.err;
+  RunResult video = RunCommand(Pack("-o " + In("show") + " " + In("trip/2022/clip.mp4")));
+  EXPECT_EQ(video.exitCode, 1);
+  EXPECT_NE(video.err.find("clip.mp4: not a picture (a video?)"), std::string::npos) << video.err;
+}
+
+// A camera's stock description is no caption, and a picture without an
+// EXIF date is dated by its file, as --sort date does.
+TEST_F(PackPhotos, CaptionFieldsLeaveOutCameraBoilerplateAndDateByTheFileWithoutExif) {
+  fs::create_directory(dir_ / "in");
+  struct Case {
+    const char* file;
+    const char* description;
+    const char* caption;
+  } cases[] = {
+      {"a.jpg", "OLYMPUS DIGITAL CAMERA         ", "2021-06-01 "},
+      {"b.jpg", "SONY DSC", "2021-06-01 "},
+      {"c.jpg", "Harbour", "2021-06-01 Harbour"},
+      {"d.jpg", "", "2019-03-04 "},
+  };
+  for (const Case& c : cases) {
+    std::string date = *c.description ? "2021:06:01 10:00:00" : "";
+    WriteBytes(dir_ / ("in/" + std::string(c.file)), WithExif(MakeJpeg(16, 16), 1, date, c.description));
+  }
+  // Noon, local time, so that no time zone moves it to another day.
+  struct tm noon {};
+  noon.tm_year = 119, noon.tm_mon = 2, noon.tm_mday = 4, noon.tm_hour = 12, noon.tm_isdst = -1;
+  fs::last_write_time(dir_ / "in/d.jpg", fs::file_time_type::clock::now() +
+                                             std::chrono::seconds(mktime(&noon) - time(nullptr)));
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --show-captions --caption '{date} {description}' " + In("in")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+  ASSERT_EQ(pictures.size(), std::size(cases));
+  for (size_t i = 0; i < pictures.size(); ++i) EXPECT_EQ(pictures[i].caption, cases[i].caption) << cases[i].file;
 }
 
 // The collection of a phone and a camera: a portrait photo stored sideways,

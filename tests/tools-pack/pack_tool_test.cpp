@@ -81,8 +81,8 @@ TEST_F(PackTool, AFolderPacksInNaturalOrderWithTheExampleHeader) {
   EXPECT_EQ(s.show.captionStyle.transparent, 1);
   EXPECT_EQ(s.show.captionStyle.position, 0);
   EXPECT_EQ(s.captions, (std::vector<std::string>{"img1", "img2", "img10"}));
-  EXPECT_NE(run.err.find("show: 3 pictures packed (0 rotated, 0 converted, 0 reduced, 0 skipped)"), std::string::npos)
-      << run.err;
+  EXPECT_NE(run.err.find("show: 3 pictures packed (0 rotated, 0 converted, 0 reduced, 1 skipped)"), std::string::npos)
+      << run.err << "notes.txt is skipped";
 }
 
 TEST_F(PackTool, EveryOptionLandsInItsHeaderField) {
@@ -124,6 +124,35 @@ TEST_F(PackTool, CaptionsComeFromTheNameOrACaptionsFile) {
   EXPECT_EQ(ReadShow(dir_ / "b").captions, (std::vector<std::string>{"Two"}));
 }
 
+// Plain text is a caption, not a file that is missing; a file that exists
+// is a captions file. Stored names are inside the folder given, or the
+// file's name, never the path the author's machine had.
+TEST_F(PackTool, PlainTextIsACaptionAndStoredNamesCarryNoPathOfTheAuthors) {
+  WriteBytes(dir_ / "Grandma", Bytes{'i', 'm', 'g', '2', '.', 'j', 'p', 'g', '\t', 'T', 'w', 'o', '\n'});
+  struct Case {
+    std::string arguments;
+    std::vector<std::string> captions, names;
+  } cases[] = {
+      {"--caption 'Grandma, 2021' " + In("pics/img2.jpg"), {"Grandma, 2021"}, {"img2.jpg"}},
+      {"--caption Grandma " + In("pics/img2.jpg"), {"Two"}, {"img2.jpg"}},
+      {"--caption Grandma " + In("pics"), {"", "Two", ""}, {"img1.JPG", "img2.jpg", "img10.jpg"}},
+      {"--caption '{name} in {folder}' " + In("pics"), {"img1.JPG in pics", "img2.jpg in pics", "img10.jpg in pics"},
+       {"img1.JPG", "img2.jpg", "img10.jpg"}},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunCommand("cd " + Quote(dir_.path()) + " && " + Pack("-o show --show-captions " + c.arguments));
+    ASSERT_EQ(run.exitCode, 0) << c.arguments << ": " << run.err;
+    EXPECT_EQ(ReadShow(dir_ / "show").captions, c.captions) << c.arguments;
+    std::vector<std::string> names;
+    RunResult info = RunCommand(Pack("--info --json " + In("show")));
+    for (size_t at = 0; (at = info.out.find("\"name\": \"", at)) != std::string::npos;) {
+      at += 9;
+      names.push_back(info.out.substr(at, info.out.find('"', at) - at));
+    }
+    EXPECT_EQ(names, c.names) << c.arguments << ": " << info.out;
+  }
+}
+
 TEST_F(PackTool, TextsAreStoredAsWindows1252) {
   fs::copy_file(dir_ / "pics/img1.JPG", dir_ / "caf\xC3\xA9.jpg");
   fs::copy_file(dir_ / "pics/img1.JPG", dir_ / "snow\xE2\x98\x83.jpg");
@@ -162,8 +191,10 @@ TEST_F(PackTool, APictureThatWouldNotShowStopsThePackAndWritesNothing) {
 }
 
 TEST_F(PackTool, RefusalsNameTheCauseAndLeaveNoFile) {
-  std::string longName(300, 'n');
-  WriteBytes(dir_ / ("pics/" + longName.substr(0, 250) + ".jpg"), MakeJpeg(8, 8));
+  // The stored name is the path inside the folder given: deep in sub-folders it can outgrow its field.
+  std::string longName(200, 'n');
+  fs::create_directories(dir_ / ("deep/" + longName));
+  WriteBytes(dir_ / ("deep/" + longName + "/" + longName.substr(0, 60) + ".jpg"), MakeJpeg(8, 8));
   struct Case {
     const char* what;
     std::string arguments;
@@ -171,7 +202,7 @@ TEST_F(PackTool, RefusalsNameTheCauseAndLeaveNoFile) {
   } cases[] = {
       {"not a picture", In("pics/notes.txt"), "notes.txt: no picture loader takes it"},
       {"missing input", In("nothing.jpg"), "nothing.jpg: No such file"},
-      {"name longer than its field", In("pics/" + longName.substr(0, 250) + ".jpg"), "longer than the 259"},
+      {"name longer than its field", "-r " + In("deep"), "longer than the 259"},
       {"font face too long", "--font " + std::string(70, 'f') + " " + In("pics/img2.jpg"), "font face is longer"},
       {"player that is no executable", "--player " + In("pics/notes.txt") + " " + In("pics/img2.jpg"),
        "not an ELF or PE"},
@@ -183,7 +214,7 @@ TEST_F(PackTool, RefusalsNameTheCauseAndLeaveNoFile) {
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.what << ": " << run.err;
     EXPECT_FALSE(fs::exists(dir_ / "show")) << c.what;
-    EXPECT_EQ(ListFolder(dir_.path()), (std::vector<std::string>{"empty", "pics"})) << c.what;
+    EXPECT_EQ(ListFolder(dir_.path()), (std::vector<std::string>{"deep", "empty", "pics"})) << c.what;
   }
 }
 
@@ -218,6 +249,21 @@ TEST_F(PackTool, UsageErrorsExitWithTwo) {
     EXPECT_EQ(run.exitCode, 2) << arguments;
     EXPECT_NE(run.err.find("vorlix-pack: "), std::string::npos) << arguments;
   }
+  // Refusals that say what was meant.
+  struct Said {
+    const char* arguments;
+    const char* message;
+  } said[] = {
+      {"-o show --effects fade,bogus pics", "invalid effects: 'fade,bogus': no effect is named 'bogus'"},
+      {"-o - pics", "-o -: a show is a program, which cannot be written to standard output"},
+      {"--check show", "--check checks a show that exists: vorlix-pack --info --check SHOW"},
+  };
+  for (const Said& c : said) {
+    RunResult run = RunCommand("cd " + Quote(dir_.path()) + " && " + Pack(c.arguments));
+    EXPECT_EQ(run.exitCode, 2) << c.arguments;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments << ": " << run.err;
+  }
+  EXPECT_EQ(ListFolder(dir_.path()), (std::vector<std::string>{"pics"}));
   EXPECT_EQ(RunCommand(Pack("--help")).exitCode, 0);
   EXPECT_NE(RunCommand(Pack("--help")).out.find("Usage: vorlix-pack"), std::string::npos);
   EXPECT_EQ(RunCommand(Pack("--version")).out.rfind("vorlix-pack ", 0), 0u);
@@ -238,6 +284,8 @@ TEST_F(PackTool, SettingsThatWillHaveNoEffectAreWarnedAbout) {
       {"effects without transitions", "--effects strips --no-transitions", "--effects has no effect with --no-transitions"},
       {"a captions line for no picture", "--caption " + In("captions"), "the line for 'gone.jpg' matches no picture"},
       {"music nothing recognises", "--music " + In("noise.mp3"), "noise.mp3: no media decoder on this machine recognises"},
+      {"captions that will not show", "--caption '{n}. {stem}'", "--caption: the captions will not show without "
+                                                                  "--show-captions"},
   };
   for (const Case& c : cases) {
     RunResult run = RunCommand(Pack("-o " + In("show") + " " + c.options + " " + In("pics")));
@@ -247,8 +295,10 @@ TEST_F(PackTool, SettingsThatWillHaveNoEffectAreWarnedAbout) {
     RunResult quiet = RunCommand(Pack("-q -o " + In("show") + " " + c.options + " " + In("pics")));
     EXPECT_EQ(quiet.err, "") << c.what << ": --quiet says nothing";
   }
-  RunResult plain = RunCommand(Pack("-o " + In("show") + " --effects fade " + In("pics")));
-  EXPECT_EQ(plain.err.find("warning"), std::string::npos) << plain.err;
+  for (const char* quiet : {"--effects fade", "--caption none", "--show-captions --caption '{n}'"}) {
+    RunResult plain = RunCommand(Pack("-o " + In("show") + " " + quiet + " " + In("pics")));
+    EXPECT_EQ(plain.err.find("warning"), std::string::npos) << quiet << ": " << plain.err;
+  }
 }
 
 TEST_F(PackTool, EffectsHelpNamesAndDescribesAllTwentyFour) {

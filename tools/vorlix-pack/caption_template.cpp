@@ -1,6 +1,7 @@
 #include "caption_template.h"
 
 #include <algorithm>
+#include <sys/stat.h>
 
 namespace {
 
@@ -80,10 +81,16 @@ bool KnownField(const std::string& name, bool hasArgument) {
 
 }  // namespace
 
-bool IsCaptionTemplate(const std::string& text) { return text.find('{') != std::string::npos; }
+// A folder is never a captions file: "--caption Paris" beside a folder
+// Paris is a caption.
+CaptionKind CaptionKindOf(const std::string& text) {
+  if (text == "path" || text == "name" || text == "none") return CaptionKind::Keyword;
+  struct stat info;
+  if (stat(text.c_str(), &info) == 0 && !S_ISDIR(info.st_mode)) return CaptionKind::File;
+  return CaptionKind::Template;
+}
 
 bool CaptionTemplateValid(const std::string& text, std::string* error) {
-  if (!IsCaptionTemplate(text)) return true;
   std::string unknown;
   bool ok = Walk(
       text,

@@ -2,7 +2,8 @@
 // or "{date:%d %B %Y} {description}". Fields are {name} (file name), {stem}
 // (without extension), {path} (as given), {folder} (the folder's name),
 // {date} and {date:FORMAT} (strftime, from EXIF), {description}, {n} and
-// {count}; "{{" and "}}" stand for the braces themselves.
+// {count}; "{{" and "}}" stand for the braces themselves. Text without
+// fields is a caption as it stands.
 #pragma once
 
 #include <ctime>
@@ -17,8 +18,11 @@ struct CaptionFields {
   int count = 0;
 };
 
-// Whether the --caption value is a template rather than a keyword or a file.
-bool IsCaptionTemplate(const std::string& text);
+// What a --caption value is: one of the keywords path, name and none; a
+// captions file, when it names a file that exists; else a template, plain
+// text being a template without fields.
+enum class CaptionKind { Keyword, File, Template };
+CaptionKind CaptionKindOf(const std::string& text);
 
 // False with `error` naming the first unknown field or unbalanced brace.
 bool CaptionTemplateValid(const std::string& text, std::string* error);

@@ -15,8 +15,9 @@ const char PACK_USAGE[] =
     "\n"
     "Copies the player and appends a show: the settings, optional music and the\n"
     "pictures. JPEG files go in as they are; PNG, WebP, HEIC/HEIF, AVIF, TIFF, GIF\n"
-    "(first frame) and BMP are converted to JPEG. A folder stands for its picture\n"
-    "files.\n"
+    "(first frame), BMP and JPEG XL are converted to JPEG, and pictures with a colour\n"
+    "profile other than sRGB are converted to sRGB. A folder stands for its picture\n"
+    "files; -r takes those of its sub-folders too.\n"
     "\n"
     "  -o, --output SHOW        the show to write (mode 0755, replaced atomically)\n"
     "      --target OS          which player to copy: linux (this machine's),\n"
@@ -25,11 +26,12 @@ const char PACK_USAGE[] =
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
     "      --music FILE         music played once from the start of the show\n"
     "      --loop-music         the music starts again at its end while the show runs\n"
-    "      --caption TEXT       a template (default {stem}) of {name}, {stem}, {path},\n"
-    "                           {folder}, {date}, {date:FORMAT}, {description}, {n},\n"
-    "                           {count}; or path, name, none, or a FILE of lines\n"
-    "                           PICTURE<TAB>CAPTION[<TAB>SECONDS[<TAB>EFFECT[<TAB>MOTION]]]\n"
-    "                           (a picture's own display time, effect and motion)\n"
+    "      --caption TEXT       a FILE of lines PICTURE<TAB>CAPTION[<TAB>SECONDS[<TAB>\n"
+    "                           EFFECT[<TAB>MOTION]]] (a picture's own display time,\n"
+    "                           effect and motion) when TEXT names one; path, name or\n"
+    "                           none; else a template (default {stem}) of {name},\n"
+    "                           {stem}, {path}, {folder}, {date}, {date:FORMAT},\n"
+    "                           {description}, {n}, {count}, or plain text\n"
     "      --sort ORDER         name (natural name order, default), date (EXIF date,\n"
     "                           else the file's time) or none (as given)\n"
     "      --max-size WxH       reduce larger pictures to fit (e.g. 3840x2160)\n"
@@ -64,8 +66,10 @@ const char PACK_USAGE[] =
     "      --keep-going         skip pictures that would not show instead of failing\n"
     "      --no-check           do not decode the pictures before packing\n"
     "      --no-sync            do not wait for the show to reach the disk\n"
+    "  -r, --recursive          take the pictures of sub-folders too\n"
     "  -j, --jobs N             decoding threads (default: one per core)\n"
     "  -q, --quiet              no warnings or progress\n"
+    "  -v, --verbose            name each file of a folder that is not a picture\n"
     "      --info SHOW          describe a show; --json as JSON; --check decodes every\n"
     "                           picture as the player does\n"
     "      --extract DIR SHOW   write the pictures, captions and music back out;\n"
@@ -111,6 +115,7 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"keep-going", no_argument, nullptr, OPT_KEEP_GOING}, {"no-check", no_argument, nullptr, OPT_NO_CHECK},
       {"no-sync", no_argument, nullptr, OPT_NO_SYNC},
       {"jobs", required_argument, nullptr, 'j'}, {"quiet", no_argument, nullptr, 'q'},
+      {"verbose", no_argument, nullptr, 'v'}, {"recursive", no_argument, nullptr, 'r'},
       {"info", no_argument, nullptr, OPT_INFO}, {"json", no_argument, nullptr, OPT_JSON},
       {"extract", required_argument, nullptr, OPT_EXTRACT}, {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, OPT_VERSION},
@@ -157,7 +162,12 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
         o->mode = PackMode::EffectsHelp;
         return true;
       }
-      if (!ParseEffects(arg, &s->effectMask)) return Bad(error, "effects", arg);
+      if (std::string unknown; !ParseEffects(arg, &s->effectMask, &unknown)) {
+        *error = std::string("invalid effects: '") + arg + "': " +
+                 (unknown.empty() ? std::string("an empty name") : "no effect is named '" + unknown + "'") +
+                 " (--effects help lists them)";
+        return false;
+      }
       if (s->effectMask > 0xFFFFFF) {
         *error = std::string("invalid effects: '") + arg + "' has bits above the 24 effects";
         return false;
@@ -219,7 +229,10 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case 'o': o->output = arg; return true;
     case OPT_PLAYER: o->player = arg; return true;
     case OPT_MUSIC: o->music = arg; return true;
-    case OPT_CAPTION: o->caption = arg; return true;
+    case OPT_CAPTION:
+      o->caption = arg;
+      o->captionGiven = true;
+      return true;
     case OPT_FONT: o->fontUtf8 = arg; return true;
     case OPT_BOLD: c->bold = 1; return true;
     case OPT_NO_BOLD: c->bold = 0; return true;
@@ -231,6 +244,8 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_NO_CHECK: o->check = false; return true;
     case OPT_NO_SYNC: o->sync = false; return true;
     case 'q': o->quiet = true; return true;
+    case 'v': o->verbose = true; return true;
+    case 'r': o->recursive = true; return true;
     case OPT_INFO: o->mode = PackMode::Info; return true;
     case OPT_JSON: o->json = true; return true;
     case OPT_EXTRACT: o->mode = PackMode::Extract; o->extractDir = arg; return true;
@@ -268,10 +283,12 @@ bool CheckShape(PackOptions* o, std::string* error) {
     if (o->inputs.size() != 1) *error = "expected exactly one SHOW";
     return error->empty();
   }
-  if (o->output.empty()) *error = "no output show given (-o SHOW)";
+  if (o->infoCheck) *error = "--check checks a show that exists: vorlix-pack --info --check SHOW (packing decodes every picture anyway)";
+  else if (o->output.empty()) *error = "no output show given (-o SHOW)";
+  else if (o->output == "-") *error = "-o -: a show is a program, which cannot be written to standard output; name a file (-o SHOW)";
   else if (o->inputs.empty()) *error = "no pictures given";
   else if (o->caption.empty()) *error = "empty --caption";
-  else if (!CaptionTemplateValid(o->caption, error)) return false;
+  else if (CaptionKindOf(o->caption) == CaptionKind::Template && !CaptionTemplateValid(o->caption, error)) return false;
   return error->empty();
 }
 
@@ -286,7 +303,7 @@ bool ParsePackOptions(int argc, char** argv, PackOptions* options, std::string* 
   opterr = 0;
   optind = 1;
   int id;
-  while ((id = getopt_long(argc, argv, ":o:j:qh", table.data(), nullptr)) != -1) {
+  while ((id = getopt_long(argc, argv, ":o:j:qvrh", table.data(), nullptr)) != -1) {
     if (id == '?') {
       *error = std::string("unknown option '") + argv[optind - 1] + "'";
       return false;

@@ -39,6 +39,9 @@ struct PackOptions {
   bool force = false;       // --extract may replace files
   bool effectsGiven = false;
   StoryOptions story;       // per-picture times, effects and motions, music loop
+  bool captionGiven = false;
+  bool verbose = false;     // name the files of a folder that are not pictures
+  bool recursive = false;   // folders stand for their sub-folders' pictures too
 };
 
 // Fills `options`; returns false with `error` set on a usage error.

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "ansi_text.h"
+#include "camera_boilerplate.h"
 #include "caption_template.h"
 #include "captions_file.h"
 #include "image_end.h"
@@ -61,6 +62,7 @@ void CatchEndingSignals() {
 
 struct Picture {
   std::string path;
+  std::string shown;    // the path inside the folder given, or the file's name
   std::string name;     // ANSI
   std::string caption;  // ANSI
   StoryColumns columns; // the captions file's further columns
@@ -120,10 +122,10 @@ bool HasJpegExtension(const std::string& path) {
   return ext == ".jpg" || ext == ".jpeg" || ext == ".jpe" || ext == ".jfif";
 }
 
-bool IsKeyword(const std::string& caption) { return caption == "path" || caption == "name" || caption == "none"; }
-bool FromFile(const std::string& caption) { return !IsKeyword(caption) && !IsCaptionTemplate(caption); }
+bool FromFile(const std::string& caption) { return CaptionKindOf(caption) == CaptionKind::File; }
 
-// Lines "PICTURE<TAB>CAPTION" (see captions_file.h).
+// Lines "PICTURE<TAB>CAPTION" (see captions_file.h), PICTURE being a source
+// path, the path inside the folder given, or a file name.
 bool LoadCaptions(const std::string& file, std::map<std::string, std::string>* captions, std::string* error) {
   FILE* in = OpenInputFile(file, nullptr, error);
   if (in == nullptr) return false;
@@ -154,7 +156,7 @@ bool ToAnsi(Packer* p, const std::string& path, const char* what, const std::str
   return false;
 }
 
-void PrepareAll(Packer* p, const std::vector<std::string>& paths) {
+void PrepareAll(Packer* p, const std::vector<PictureFile>& files) {
   const PackOptions& o = p->options;
   PrepareSettings settings;
   settings.bottomUp = (o.settings.flags & SHOW_FRAME_MODE) != 0;
@@ -166,6 +168,8 @@ void PrepareAll(Packer* p, const std::vector<std::string>& paths) {
   settings.background = o.settings.backgroundColour;
   settings.jobs = o.jobs;
   settings.progress = !o.quiet;
+  std::vector<std::string> paths;
+  for (const PictureFile& file : files) paths.push_back(file.path);
   std::vector<PreparedPicture> prepared = PreparePictures(paths, settings);
   for (size_t i = 0; i < prepared.size(); ++i) {
     if (!prepared[i].ok) {
@@ -174,6 +178,7 @@ void PrepareAll(Packer* p, const std::vector<std::string>& paths) {
     }
     Picture picture;
     picture.path = paths[i];
+    picture.shown = files[i].shown;
     picture.prepared = std::move(prepared[i]);
     p->pictures.push_back(std::move(picture));
   }
@@ -183,6 +188,22 @@ int64_t SortTime(const PreparedPicture& picture) {
   if (!picture.meta.hasDate) return picture.modified;
   struct tm date = picture.meta.date;
   return static_cast<int64_t>(timegm(&date));
+}
+
+// The fields of a template: a camera's stock description is no description,
+// and without an EXIF date the file's own time stands in, as for --sort date.
+CaptionFields FieldsOf(const Picture& picture, int n, int count) {
+  CaptionFields fields;
+  const PreparedPicture& prepared = picture.prepared;
+  fields.path = picture.path;
+  if (!IsCameraBoilerplate(prepared.meta.description)) fields.description = prepared.meta.description;
+  fields.hasDate = prepared.meta.hasDate;
+  fields.date = prepared.meta.date;
+  time_t modified = static_cast<time_t>(prepared.modified);
+  if (!fields.hasDate) fields.hasDate = localtime_r(&modified, &fields.date) != nullptr;
+  fields.n = n;
+  fields.count = count;
+  return fields;
 }
 
 // Captions and names once the order is known ({n} and {count} depend on it).
@@ -203,17 +224,11 @@ bool PrepareTexts(Packer* p) {
       caption = WithoutExtension(picture.path);
     } else if (o.caption == "name") {
       caption = WithoutExtension(BaseName(picture.path));
-    } else if (IsCaptionTemplate(o.caption)) {
-      CaptionFields fields;
-      fields.path = picture.path;
-      fields.description = picture.prepared.meta.description;
-      fields.hasDate = picture.prepared.meta.hasDate;
-      fields.date = picture.prepared.meta.date;
-      fields.n = static_cast<int>(kept.size()) + 1;
-      fields.count = count;
-      caption = ExpandCaption(o.caption, fields);
+    } else if (CaptionKindOf(o.caption) == CaptionKind::Template) {
+      caption = ExpandCaption(o.caption, FieldsOf(picture, static_cast<int>(kept.size()) + 1, count));
     } else if (o.caption != "none") {
       auto it = captions.find(picture.path);
+      if (it == captions.end()) it = captions.find(picture.shown);
       if (it == captions.end()) it = captions.find(BaseName(picture.path));
       if (it != captions.end()) {
         if (!ParseStoryColumns(it->second, &caption, &picture.columns, &error)) {
@@ -224,7 +239,7 @@ bool PrepareTexts(Packer* p) {
         used[it->first] = true;
       }
     }
-    if (!ToAnsi(p, picture.path, "name", picture.path, SHOW_NAME_SIZE - 1, &picture.name)) continue;
+    if (!ToAnsi(p, picture.path, "name", picture.shown, SHOW_NAME_SIZE - 1, &picture.name)) continue;
     if (!ToAnsi(p, picture.path, "caption", caption, SHOW_CAPTION_SIZE - 1, &picture.caption)) continue;
     kept.push_back(std::move(picture));
   }
@@ -233,6 +248,27 @@ bool PrepareTexts(Packer* p) {
     if (!used.count(key)) p->Warn(o.caption + ": the line for '" + key + "' matches no picture");
   }
   return true;
+}
+
+// Files of a folder that are not pictures count as skipped; --verbose names them.
+void NoteCollection(Packer* p, const PictureCollection& collection) {
+  for (const std::string& warning : collection.warnings) p->Warn(warning);
+  p->counts.skipped += static_cast<int>(collection.warnings.size() + collection.notPictures.size());
+  if (!p->options.verbose || p->options.quiet) return;
+  for (const std::string& path : collection.notPictures) {
+    fprintf(stderr, "vorlix-pack: %s: skipped, not a picture\n", path.c_str());
+  }
+}
+
+// Why nothing was found, with the way out when the pictures are in sub-folders.
+std::string NothingToPack(const PictureCollection& collection) {
+  if (collection.subFolders.empty()) return "no pictures to pack";
+  size_t count = collection.subFolders.size();
+  return "no pictures to pack: " + *std::min_element(collection.subFolders.begin(), collection.subFolders.end(), NaturalLess) +
+         (count == 1   ? std::string(" is a sub-folder")
+          : count == 2 ? std::string(" and 1 other sub-folder are")
+                       : " and " + std::to_string(count - 1) + " other sub-folders are") +
+         ", left out without -r (--recursive), which takes their pictures too";
 }
 
 void CountAndWarn(Packer* p) {
@@ -269,6 +305,9 @@ void WarnAboutSettings(const Packer& p) {
   }
   if ((p.options.story.flags & EXTENSION_LOOP_MUSIC) && p.options.music.empty()) {
     p.Warn("--loop-music has no effect without --music");
+  }
+  if (p.options.captionGiven && p.options.caption != "none" && !(s.flags & SHOW_CAPTION)) {
+    p.Warn("--caption: the captions will not show without --show-captions");
   }
 }
 
@@ -571,15 +610,20 @@ int PackShow(const PackOptions& given) {
   std::string playerPath;
   bool windows;
   if (!FindPlayer(options, &playerPath, &windows)) return 1;
-  std::vector<std::string> paths, warnings;
+  PictureCollection collection;
   std::string error;
-  if (!CollectPictures(options.inputs, options.keepGoing, &paths, &warnings, &error)) {
+  if (!CollectPictures(options.inputs, options.keepGoing, options.recursive, &collection, &error)) {
     Packer::Error(error);
     return 1;
   }
-  for (const std::string& warning : warnings) p.Warn(warning);
-  p.counts.skipped += static_cast<int>(warnings.size());
-  if (options.sort == PackSort::Name) std::stable_sort(paths.begin(), paths.end(), NaturalLess);
+  NoteCollection(&p, collection);
+  std::vector<PictureFile>& files = collection.pictures;
+  if (options.sort == PackSort::Name) {
+    std::stable_sort(files.begin(), files.end(),
+                     [](const PictureFile& a, const PictureFile& b) { return NaturalLess(a.path, b.path); });
+  }
+  std::vector<std::string> paths;
+  for (const PictureFile& file : files) paths.push_back(file.path);
   if (!OutputIsNoInput(options, playerPath, paths)) return 1;
   FILE* player;
   int64_t playerSize;
@@ -591,7 +635,7 @@ int PackShow(const PackOptions& given) {
     fclose(player);
     return 1;
   }
-  PrepareAll(&p, paths);
+  PrepareAll(&p, files);
   if (options.sort == PackSort::Date) {
     std::stable_sort(p.pictures.begin(), p.pictures.end(),
                      [](const Picture& a, const Picture& b) { return SortTime(a.prepared) < SortTime(b.prepared); });
@@ -599,7 +643,7 @@ int PackShow(const PackOptions& given) {
   // PrepareTexts may refuse pictures too (a name or caption too long to store).
   bool ready = p.failures == 0 && PrepareTexts(&p) && p.failures == 0;
   if (!ready || p.pictures.empty()) {
-    Packer::Error(ready ? "no pictures to pack" : "nothing written");
+    Packer::Error(ready ? NothingToPack(collection) : "nothing written");
     fclose(player);
     return 1;
   }

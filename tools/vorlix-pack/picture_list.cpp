@@ -1,13 +1,16 @@
-// Folders are read with std::filesystem, without recursion: a show is one
-// folder's pictures, and sub-folders are listed on the command line if wanted.
-// Only status is asked for here, which never blocks; what a file holds is
-// judged when the pictures are prepared, so a bad file gets the same message
-// however it was named.
+// Folders are read with std::filesystem. Recursion follows links to folders
+// but enters each folder (by device and inode) once, so a link back up the
+// tree cannot make it endless. Only status is asked for here, which never
+// blocks; what a file holds is judged when the pictures are prepared, so a
+// bad file gets the same message however it was named.
 #include "picture_list.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
+#include <sys/stat.h>
 #include <system_error>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -18,47 +21,66 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool HasPictureExtension(const fs::path& path) {
   std::string ext = path.extension().string();
   std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  // What the converter's loaders read, less documents (PDF) that happen to
+  // sit beside photos.
   for (const char* known : {".jpg", ".jpeg", ".jpe", ".jfif", ".png", ".webp", ".heic", ".heif", ".avif", ".tif",
-                            ".tiff", ".gif", ".bmp"}) {
+                            ".tiff", ".gif", ".bmp", ".jxl", ".jp2", ".j2k", ".jpf", ".jpx", ".svg", ".ppm", ".pgm",
+                            ".pbm", ".pnm", ".tga"}) {
     if (ext == known) return true;
   }
   return false;
 }
 
 // A special file cannot be read without the risk of waiting for ever.
-bool Refuse(const std::string& message, bool keepGoing, std::vector<std::string>* warnings, std::string* error) {
+bool Refuse(const std::string& message, bool keepGoing, PictureCollection* collection, std::string* error) {
   if (!keepGoing) {
     *error = message;
     return false;
   }
-  warnings->push_back(message + ", skipped");
+  collection->warnings.push_back(message + ", skipped");
   return true;
 }
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (!folder.empty() && folder.back() == '/') return folder + name;
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
   return folder + "/" + name;
 }
 
-bool AddFolder(const std::string& folder, bool keepGoing, std::vector<std::string>* pictures,
-               std::vector<std::string>* warnings, std::string* error) {
+struct FolderWalk {
+  bool keepGoing;
+  bool recursive;
+  PictureCollection* collection;
+  std::set<std::pair<dev_t, ino_t>> entered;
+  std::vector<PictureFile> found;  // of the folder given, in any order
+};
+
+// Adds the entries of `root`/`inside` to the walk; false with `error`.
+bool AddFolder(FolderWalk* walk, const std::string& root, const std::string& inside, std::string* error) {
+  const std::string folder = JoinPath(root, inside);
+  struct stat info;
+  if (stat(folder.c_str(), &info) == 0 && !walk->entered.insert({info.st_dev, info.st_ino}).second) return true;
   std::error_code code;
   std::vector<std::string> names;
   for (fs::directory_iterator it(folder, code), end; !code && it != end; it.increment(code)) {
-    if (HasPictureExtension(it->path())) names.push_back(it->path().filename());
+    names.push_back(it->path().filename());
   }
   if (code) {
     *error = folder + ": " + code.message();
     return false;
   }
-  std::sort(names.begin(), names.end(), NaturalLess);
   for (const std::string& name : names) {
-    std::string path = JoinPath(folder, name);
+    const std::string path = JoinPath(folder, name), shown = JoinPath(inside, name);
     std::error_code typeCode;
-    if (fs::is_regular_file(path, typeCode)) {
-      pictures->push_back(path);
-    } else if (!fs::is_directory(path, typeCode) &&
-               !Refuse(path + ": not a regular file", keepGoing, warnings, error)) {
+    fs::file_status status = fs::status(path, typeCode);
+    if (fs::is_directory(status)) {
+      if (!walk->recursive) walk->collection->subFolders.push_back(path);
+      else if (!AddFolder(walk, root, shown, error)) return false;
+    } else if (!HasPictureExtension(name)) {
+      if (fs::is_regular_file(status)) walk->collection->notPictures.push_back(path);
+    } else if (fs::is_regular_file(status)) {
+      walk->found.push_back({path, shown});
+    } else if (!Refuse(path + ": not a regular file", walk->keepGoing, walk->collection, error)) {
       return false;
     }
   }
@@ -92,8 +114,8 @@ bool NaturalLess(const std::string& a, const std::string& b) {
   return a < b;
 }
 
-bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, std::vector<std::string>* pictures,
-                     std::vector<std::string>* warnings, std::string* error) {
+bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, bool recursive,
+                     PictureCollection* collection, std::string* error) {
   for (const std::string& input : inputs) {
     std::error_code code;
     fs::file_status status = fs::status(input, code);
@@ -102,10 +124,14 @@ bool CollectPictures(const std::vector<std::string>& inputs, bool keepGoing, std
       return false;
     }
     if (fs::is_directory(status)) {
-      if (!AddFolder(input, keepGoing, pictures, warnings, error)) return false;
+      FolderWalk walk{keepGoing, recursive, collection, {}, {}};
+      if (!AddFolder(&walk, input, "", error)) return false;
+      std::sort(walk.found.begin(), walk.found.end(),
+                [](const PictureFile& a, const PictureFile& b) { return NaturalLess(a.shown, b.shown); });
+      collection->pictures.insert(collection->pictures.end(), walk.found.begin(), walk.found.end());
     } else if (fs::is_regular_file(status)) {
-      pictures->push_back(input);
-    } else if (!Refuse(input + ": not a regular file", keepGoing, warnings, error)) {
+      collection->pictures.push_back({input, fs::path(input).filename().string()});
+    } else if (!Refuse(input + ": not a regular file", keepGoing, collection, error)) {
       return false;
     }
   }

@@ -25,6 +25,7 @@
 #include "jpeg_orient.h"
 #include "picture_convert.h"
 #include "progress_bar.h"
+#include "video_signature.h"
 
 namespace {
 
@@ -134,6 +135,10 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
   request.quality = s.quality;
   request.background = s.background;
   if (!IsJpeg(bytes)) {
+    if (LooksLikeVideo(bytes.data(), bytes.size())) {
+      picture->reason = "not a picture (a video?)";
+      return false;
+    }
     ConvertResult result;
     if (!ConvertCanLoad(bytes, &error) || !ConvertToJpeg(bytes, request, &result, &error)) {
       picture->reason = error;

@@ -96,7 +96,7 @@ std::string FormatColour(COLORREF colour) {
   return result;
 }
 
-bool ParseEffects(const std::string& text, uint32_t* mask) {
+bool ParseEffects(const std::string& text, uint32_t* mask, std::string* unknown) {
   uint32_t result = 0;
   size_t start = 0;
   while (start <= text.size()) {
@@ -119,7 +119,10 @@ bool ParseEffects(const std::string& text, uint32_t* mask) {
         known = true;
       }
     }
-    if (!known) return false;
+    if (!known) {
+      if (unknown != nullptr) *unknown = item;
+      return false;
+    }
     if (comma == std::string::npos) break;
     start = comma + 1;
   }

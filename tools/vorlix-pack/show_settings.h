@@ -28,8 +28,9 @@ void ShowSetDefaults(SlideShow* show);
 // "#RRGGBB" or a few names into 0x00BBGGRR.
 bool ParseColour(const std::string& text, COLORREF* colour);
 std::string FormatColour(COLORREF colour);
-// A comma-separated list of effect names, "all", "none" or a number.
-bool ParseEffects(const std::string& text, uint32_t* mask);
+// A comma-separated list of effect names, "all", "none" or a number; on
+// failure `unknown` (may be null) receives the item that is none of these.
+bool ParseEffects(const std::string& text, uint32_t* mask, std::string* unknown = nullptr);
 // Names of the set bits, comma-separated; unknown bits as hexadecimal.
 std::string FormatBits(uint32_t bits, const NamedBit* names, int count);
 // "full", "fit" or "WxH".
