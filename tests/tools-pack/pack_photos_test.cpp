@@ -307,6 +307,125 @@ TEST_F(PackPhotos, SortOrdersAndCaptionTemplatesUseTheirDates) {
   }
 }
 
+// ---- colour profiles ----
+
+// Colours of photographs, none far from grey: skin, sky, foliage, sand,
+// brick, water and greys, each a 16 x 16 patch (whole JPEG blocks).
+constexpr int PATCH = 16, PATCHES_ACROSS = 6, PATCHES_DOWN = 4;
+const uint8_t PHOTO_COLOURS[PATCHES_ACROSS * PATCHES_DOWN][3] = {
+    {224, 172, 140}, {198, 134, 100}, {141, 85, 61},   {120, 160, 215}, {170, 200, 230}, {80, 110, 160},
+    {70, 120, 50},   {120, 150, 70},  {40, 70, 40},    {210, 190, 150}, {180, 150, 110}, {150, 70, 60},
+    {60, 120, 140},  {100, 160, 170}, {200, 110, 90},  {230, 210, 120}, {128, 128, 128}, {64, 64, 64},
+    {192, 192, 192}, {32, 32, 32},    {235, 235, 235}, {90, 75, 120},   {160, 120, 150}, {110, 100, 80},
+};
+
+std::vector<uint8_t> PhotoPixels() {
+  const int width = PATCH * PATCHES_ACROSS, height = PATCH * PATCHES_DOWN;
+  std::vector<uint8_t> rgb;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const uint8_t* c = PHOTO_COLOURS[(y / PATCH) * PATCHES_ACROSS + x / PATCH];
+      rgb.insert(rgb.end(), c, c + 3);
+    }
+  }
+  return rgb;
+}
+
+// The photo converted from sRGB into `profile` (a file, or a name libvips
+// knows), the profile embedded; saved as `path` by its extension.
+bool SaveInProfile(const std::string& profile, const std::string& path, bool keepProfile = true) {
+  std::vector<uint8_t> rgb = PhotoPixels();
+  VipsImage* image = vips_image_new_from_memory_copy(rgb.data(), rgb.size(), PATCH * PATCHES_ACROSS,
+                                                     PATCH * PATCHES_DOWN, 3, VIPS_FORMAT_UCHAR);
+  VipsImage* converted = nullptr;
+  bool ok = image != nullptr &&
+            vips_icc_transform(image, &converted, profile.c_str(), "input_profile", "sRGB", "intent",
+                               VIPS_INTENT_RELATIVE, nullptr) == 0 &&
+            (fs::path(path).extension() == ".png"
+                 ? vips_pngsave(converted, path.c_str(), "strip", !keepProfile, nullptr)
+                 : vips_jpegsave(converted, path.c_str(), "Q", 100, "subsample_mode", VIPS_FOREIGN_SUBSAMPLE_OFF,
+                                 "strip", !keepProfile, nullptr)) == 0;
+  for (VipsImage* held : {image, converted}) {
+    if (held != nullptr) g_object_unref(held);
+  }
+  return ok;
+}
+
+// Pictures made for wide and other RGB spaces look on the screen as the sRGB
+// original does; sRGB and untagged JPEGs, and CMYK ones, go in untouched.
+TEST_F(PackPhotos, PicturesInOtherColourSpacesLookAsTheirSrgbOriginal) {
+  const char* profiles[] = {
+      "colord/AdobeRGB1998.icc", "colord/ProPhotoRGB.icc",        "colord/WideGamutRGB.icc",
+      "colord/BestRGB.icc",      "colord/ECI-RGBv2.icc",          "colord/AppleRGB.icc",
+      "colord/ColorMatchRGB.icc", "colord/Rec709.icc",            "colord/BetaRGB.icc",
+      "colord/DonRGB4.icc",      "compatibleWithAdobeRGB1998.icc", "LStar-RGB.icc",
+  };
+  const std::string icc = "/usr/share/color/icc/";
+  fs::create_directory(dir_ / "in");
+  std::vector<uint8_t> rgb = PhotoPixels();
+  JpegEncodeOptions best;
+  best.quality = 100;
+  Bytes original = EncodeJpeg(rgb.data(), PATCH * PATCHES_ACROSS, PATCH * PATCHES_DOWN, 3, best);
+  // Last in the show, so that it is shown after the start's help hint is gone.
+  WriteBytes(dir_ / "in/c-original.jpg", original);
+  // Tagged sRGB in three ways, and CMYK with and without its profile.
+  const char* untouched[] = {"a1-srgb-libvips.jpg", "a2-srgb-colord.jpg", "a3-srgb-free.jpg", "a4-cmyk.jpg",
+                             "a5-cmyk-untagged.jpg"};
+  ASSERT_TRUE(SaveInProfile("sRGB", dir_ / "in/a1-srgb-libvips.jpg")) << vips_error_buffer();
+  ASSERT_TRUE(SaveInProfile(icc + "colord/sRGB.icc", dir_ / "in/a2-srgb-colord.jpg")) << vips_error_buffer();
+  ASSERT_TRUE(SaveInProfile(icc + "sRGB.icc", dir_ / "in/a3-srgb-free.jpg")) << vips_error_buffer();
+  ASSERT_TRUE(SaveInProfile("cmyk", dir_ / "in/a4-cmyk.jpg")) << vips_error_buffer();
+  ASSERT_TRUE(SaveInProfile("cmyk", dir_ / "in/a5-cmyk-untagged.jpg", false)) << vips_error_buffer();
+  std::vector<std::string> converted;
+  for (const char* profile : profiles) {
+    ASSERT_TRUE(fs::exists(icc + profile)) << profile << ": scripts/setup installs colord-data and icc-profiles-free";
+    std::string stem = "b" + std::to_string(converted.size() / 2 + 10) + "-" + fs::path(profile).stem().string();
+    for (const char* extension : {".jpg", ".png"}) {
+      ASSERT_TRUE(SaveInProfile(icc + profile, dir_ / ("in/" + stem + extension))) << profile << vips_error_buffer();
+      converted.push_back(stem + extension);
+    }
+  }
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --quality 100 --delay 1 --no-loop --no-transitions " +
+                                  In("in")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  EXPECT_NE(run.err.find(", " + std::to_string(converted.size()) + " colour-converted to sRGB)"), std::string::npos)
+      << run.err;
+  std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
+  const size_t first = std::size(untouched), last = first + converted.size();
+  ASSERT_EQ(pictures.size(), last + 1);
+  EXPECT_EQ(pictures[last].jpeg, original);
+  for (size_t i = 0; i < std::size(untouched); ++i) {
+    EXPECT_EQ(pictures[i].jpeg, ReadBytes(dir_ / ("in/" + std::string(untouched[i])))) << untouched[i];
+  }
+
+  // Each picture full screen at its own size, one a second; the help hint
+  // of the first five seconds lies over the untouched ones only.
+  std::string script;
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    script += std::to_string(700 + 1000 * i) + " snapshot " + (dir_ / ("shot" + std::to_string(i) + ".png")) + "\n";
+  }
+  WriteBytes(dir_ / "script", Bytes(script.begin(), script.end()));
+  RunResult play = RunCommand("cd " + Quote(dir_.path()) + " && VORLIX_SCREEN=virtual:" +
+                              std::to_string(PATCH * PATCHES_ACROSS) + "x" + std::to_string(PATCH * PATCHES_DOWN) +
+                              "x24 VORLIX_SCRIPT=" + In("script") + " timeout 60 ./show");
+  EXPECT_EQ(play.exitCode, 1) << play.err;
+  Image reference;
+  ASSERT_TRUE(ReadPng(dir_ / ("shot" + std::to_string(last) + ".png"), reference));
+  for (size_t i = 0; i < converted.size(); ++i) {
+    Image shot;
+    ASSERT_TRUE(ReadPng(dir_ / ("shot" + std::to_string(first + i) + ".png"), shot)) << converted[i];
+    int worst = 0;
+    for (int patch = 0; patch < PATCHES_ACROSS * PATCHES_DOWN; ++patch) {
+      int x = (patch % PATCHES_ACROSS) * PATCH + PATCH / 2, y = (patch / PATCHES_ACROSS) * PATCH + PATCH / 2;
+      for (int shift : {16, 8, 0}) {
+        worst = std::max(worst, std::abs(int((shot.at(x, y) >> shift) & 0xFF) - int((reference.at(x, y) >> shift) & 0xFF)));
+      }
+    }
+    // One 8-bit step of the widest spaces is about two of sRGB, and the picture is encoded twice.
+    EXPECT_LE(worst, 5) << converted[i] << ": the largest channel error on the screen";
+  }
+}
+
 // A trip kept in a folder a year, with notes and a clip beside the photos.
 TEST_F(PackPhotos, FoldersAsPeopleKeepThemAndEveryFormatAFolderHolds) {
   fs::create_directories(dir_ / "trip/2021");

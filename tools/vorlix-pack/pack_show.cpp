@@ -70,7 +70,7 @@ struct Picture {
 };
 
 struct Counts {
-  int rotated = 0, converted = 0, reduced = 0, skipped = 0;
+  int rotated = 0, converted = 0, reduced = 0, skipped = 0, colourConverted = 0;
   uint64_t sourceBytes = 0;
 };
 
@@ -277,6 +277,7 @@ void CountAndWarn(Packer* p) {
     p->counts.rotated += prepared.rotated;
     p->counts.converted += prepared.converted;
     p->counts.reduced += prepared.reduced;
+    p->counts.colourConverted += prepared.colourConverted;
     p->counts.sourceBytes += prepared.fileSize;
     if (prepared.decodeBytes > LARGE_DECODE_BYTES) {
       p->Warn(picture.path + ": needs " + std::to_string(prepared.decodeBytes >> 20) +
@@ -578,8 +579,10 @@ void PrintSummary(const Packer& p) {
   std::string line = "vorlix-pack: " + p.options.output + ": " + std::to_string(p.pictures.size()) +
                      (p.pictures.size() == 1 ? " picture" : " pictures") + " packed (" +
                      std::to_string(c.rotated) + " rotated, " + std::to_string(c.converted) + " converted, " +
-                     std::to_string(c.reduced) + " reduced, " + std::to_string(c.skipped) + " skipped), " +
-                     Megabytes(showSize);
+                     std::to_string(c.reduced) + " reduced, " + std::to_string(c.skipped) + " skipped" +
+                     (c.colourConverted > 0 ? ", " + std::to_string(c.colourConverted) + " colour-converted to sRGB"
+                                            : std::string()) +
+                     "), " + Megabytes(showSize);
   if (c.reduced > 0 && packed < c.sourceBytes) {
     line += "; the pictures shrank from " + Megabytes(c.sourceBytes) + " to " + Megabytes(packed) + " (" +
             std::to_string(100 - packed * 100 / c.sourceBytes) + "% smaller)";

@@ -13,6 +13,7 @@
 #include <mutex>
 #include <vips/vips.h>
 
+#include "colour_profile.h"
 #include "image/jpeg_load.h"
 
 namespace {
@@ -88,6 +89,32 @@ bool Materialise(Unref* image, std::string* error) {
     return false;
   }
   image->Swap(copy);
+  return true;
+}
+
+// A picture made for another RGB space (Adobe RGB, ProPhoto, Display P3) is
+// converted from its embedded profile to sRGB, with the perceptual intent,
+// which maps colours outside sRGB into it rather than cutting them off; an
+// sRGB picture, an untagged one and grey or CMYK ones (which the loader
+// imports itself) keep their samples.
+bool ToSrgb(Unref* image, bool* converted, std::string* error) {
+  const void* icc = nullptr;
+  size_t size = 0;
+  *converted = false;
+  if (vips_image_get_typeof(image->image, VIPS_META_ICC_NAME) == 0 ||
+      vips_image_get_blob(image->image, VIPS_META_ICC_NAME, &icc, &size) != 0 ||
+      JudgeProfile(static_cast<const uint8_t*>(icc), size) != ProfileVerdict::OtherRgb ||
+      vips_image_get_bands(image->image) - (vips_image_hasalpha(image->image) ? 1 : 0) != 3) {
+    return true;
+  }
+  VipsImage* next = nullptr;
+  if (vips_icc_transform(image->image, &next, "sRGB", "embedded", TRUE, "intent", VIPS_INTENT_PERCEPTUAL, nullptr) !=
+      0) {
+    *error = TakeError("cannot convert the picture's colour profile to sRGB");
+    return false;
+  }
+  image->Swap(next);
+  *converted = true;
   return true;
 }
 
@@ -177,6 +204,7 @@ bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& requ
   result->rotated = request.autoRotate && result->meta.orientation != 1;
   int uprightHeight = swapped ? result->sourceWidth : result->sourceHeight;
   result->reduced = vips_image_get_width(image.image) < uprightWidth || vips_image_get_height(image.image) < uprightHeight;
+  if (!ToSrgb(&image, &result->colourConverted, error)) return false;
   VipsImage* next = nullptr;
   bool grey = vips_image_get_bands(image.image) - (vips_image_hasalpha(image.image) ? 1 : 0) == 1;
   VipsInterpretation target = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;

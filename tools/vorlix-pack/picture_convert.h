@@ -1,6 +1,7 @@
 // Pictures that cannot go into a show as they are (another format, or larger
 // than --max-size) become JPEG through libvips: turned upright, reduced with
-// a Lanczos filter to fit the box, converted to sRGB, alpha flattened onto the
+// a Lanczos filter to fit the box, converted to sRGB (from the embedded colour
+// profile where there is one other than sRGB), alpha flattened onto the
 // show's background, encoded at the chosen quality.
 #pragma once
 
@@ -25,6 +26,7 @@ struct ConvertResult {
   int sourceHeight = 0;
   bool reduced = false;
   bool rotated = false;
+  bool colourConverted = false;  // from another RGB profile to sRGB
   PictureMeta meta;      // what the source's metadata says
 };
 

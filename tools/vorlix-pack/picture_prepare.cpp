@@ -20,6 +20,7 @@
 #include <unistd.h>
 
 #include "image/bitmap.h"
+#include "colour_profile.h"
 #include "image/jpeg_load.h"
 #include "jpeg_frame.h"
 #include "jpeg_orient.h"
@@ -125,6 +126,15 @@ std::string NeedsTooMuch(const std::string& what, uint64_t bytes) {
          std::to_string(JPEG_MAX_DECODE_BYTES >> 20) + " MB the player allows for one picture";
 }
 
+// Whether a JPEG carries a profile of an RGB space other than sRGB; one that
+// may be cut short (only the head was read) is judged once the whole is read.
+bool NeedsColourConversion(const uint8_t* jpeg, size_t size, bool head = false) {
+  std::vector<uint8_t> profile;
+  JpegProfile found = JpegIccProfile(jpeg, size, &profile);
+  if (found == JpegProfile::Cut) return head;
+  return found == JpegProfile::Found && JudgeProfile(profile.data(), profile.size()) == ProfileVerdict::OtherRgb;
+}
+
 // Turns, converts or reduces as the settings ask; false with a reason.
 bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, PreparedPicture* picture) {
   std::string error;
@@ -146,6 +156,7 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
     }
     picture->meta = result.meta;
     picture->converted = true;
+    picture->colourConverted = result.colourConverted;
     picture->rotated = result.rotated;
     picture->reduced = result.reduced;
     picture->asIs = false;
@@ -172,7 +183,12 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
   // Reducing stays within the player's limit for any size a JPEG can
   // have: libvips decodes a picture this much larger than the box at an
   // eighth of its size (65535 x 65535 at 1/8 is 400 MB with coefficients).
-  if (tooLarge) {
+  if (tooLarge || NeedsColourConversion(bytes.data(), bytes.size())) {
+    // Converting colours alone holds the whole picture, as turning does.
+    if (!tooLarge && decodeBytes > JPEG_MAX_DECODE_BYTES) {
+      picture->reason = NeedsTooMuch("would not show: decoding it", decodeBytes) + " (--max-size reduces it)";
+      return false;
+    }
     request.chroma = subsampling == TJSAMP_444 ? 1 : 2;
     ConvertResult result;
     if (!ConvertToJpeg(bytes, request, &result, &error)) {
@@ -180,7 +196,8 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
       return false;
     }
     picture->rotated = orientation != 1;
-    picture->reduced = true;
+    picture->reduced = result.reduced;
+    picture->colourConverted = result.colourConverted;
     picture->asIs = false;
     picture->jpeg = std::move(result.jpeg);
     return true;
@@ -212,6 +229,7 @@ bool NeedsNothing(const PrepareSettings& s, const std::vector<uint8_t>& head, Pi
   if (!IsJpeg(head)) return false;
   *meta = ReadJpegMeta(head.data(), head.size());
   if (s.autoRotate && meta->orientation != 1) return false;
+  if (NeedsColourConversion(head.data(), head.size(), head.size() == HEAD_BYTES)) return false;
   if (s.maxWidth == 0) return true;
   tjhandle header = tjInitDecompress();
   int width = 0, height = 0, subsampling = 0, colourspace = 0;

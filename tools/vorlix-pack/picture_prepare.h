@@ -36,6 +36,7 @@ struct PreparedPicture {
   bool lossless = false;      // turned without re-encoding
   bool converted = false;     // from another format
   bool reduced = false;
+  bool colourConverted = false;  // from another RGB profile to sRGB
   uint64_t decodeBytes = 0;   // what the player holds to decode it
   PictureMeta meta;
   int64_t modified = 0;       // the file's modification time, seconds
