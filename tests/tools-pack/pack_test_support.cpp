@@ -104,6 +104,24 @@ Bytes WithExif(const Bytes& jpeg, int orientation, const std::string& date, cons
   return out;
 }
 
+// Headers of 512 bytes and one section of 512.
+Bytes SmallestPe() {
+  Bytes pe(1024, 0);
+  pe[0] = 'M', pe[1] = 'Z', pe[0x3C] = 0x40;
+  memcpy(&pe[0x40], "PE\0\0", 4);
+  pe[0x44] = 0x4C, pe[0x45] = 0x01;     // i386
+  pe[0x46] = 1;                          // one section
+  pe[0x54] = 0xE0;                       // optional header size
+  size_t optional = 0x58;
+  pe[optional] = 0x0B, pe[optional + 1] = 0x01;
+  pe[optional + 60 + 1] = 0x02;          // SizeOfHeaders 0x200
+  size_t section = optional + 0xE0;
+  memcpy(&pe[section], ".text", 5);
+  pe[section + 16 + 1] = 0x02;           // SizeOfRawData 0x200
+  pe[section + 20 + 1] = 0x02;           // PointerToRawData 0x200
+  return pe;
+}
+
 // The HEIC encoder under libvips (x265) keeps a little memory for the life of
 // the process; the tests make HEIC files with it.
 #if defined(__SANITIZE_ADDRESS__)

@@ -31,3 +31,6 @@ bool DecodeJpeg(const Bytes& jpeg, Decoded* picture);
 // An APP1 EXIF segment with the given orientation and DateTimeOriginal
 // (empty: none) and ImageDescription, inserted after the stream's SOI.
 Bytes WithExif(const Bytes& jpeg, int orientation, const std::string& date = "", const std::string& description = "");
+
+// The smallest PE image the tool takes as a Windows player.
+Bytes SmallestPe();

@@ -23,6 +23,7 @@
 #include "captions_file.h"
 #include "image_end.h"
 #include "input_file.h"
+#include "music_transcode.h"
 #include "music_type.h"
 #include "output_target.h"
 #include "payload_writer.h"
@@ -80,6 +81,8 @@ struct Packer {
   int failures = 0;
   Counts counts;
   std::string outputPath;  // the regular file -o names, or leads to
+  std::vector<uint8_t> mp3;       // the music made into MP3 for Windows
+  std::string transcodedFrom;     // its own format then, for the summary
 
   void Warn(const std::string& message) const {
     if (!options.quiet) fprintf(stderr, "vorlix-pack: warning: %s\n", message.c_str());
@@ -364,7 +367,9 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
                       &progress);
 }
 
-bool PrepareMusic(Packer* p, PayloadMusic* music) {
+// A show for Windows carries music a stock Windows plays (MP3 or PCM WAV);
+// anything else GStreamer decodes is made into MP3 and named so.
+bool PrepareMusic(Packer* p, bool windows, PayloadMusic* music) {
   const std::string& path = p->options.music;
   struct stat info;
   std::string error;
@@ -379,25 +384,36 @@ bool PrepareMusic(Packer* p, PayloadMusic* music) {
     Packer::Error(path + ": music larger than 4 GiB cannot be stored");
     return false;
   }
+  MusicFormat format = MusicFileFormat(path);
+  std::string shown = BaseName(path);
+  if (windows && format.found && !format.windowsPlays) {
+    if (!TranscodeToMp3(path, &p->mp3, &error)) {
+      Packer::Error(path + ": " + format.name + " music, which Windows does not play, cannot be made into MP3: " + error);
+      return false;
+    }
+    shown = WithoutExtension(shown) + ".mp3";
+    p->transcodedFrom = format.name;
+    size = p->mp3.size();
+  }
   std::string name;
-  if (!Utf8ToAnsi(BaseName(path), &name)) p->Warn(path + ": characters of the music name not in Windows-1252 became '?'");
+  if (!Utf8ToAnsi(shown, &name)) p->Warn(path + ": characters of the music name not in Windows-1252 became '?'");
   if (name.size() > SHOW_MUSIC_NAME_SIZE - 1) {
     Packer::Error(path + ": the music file name is " + std::to_string(name.size()) + " bytes, longer than the " +
                   std::to_string(SHOW_MUSIC_NAME_SIZE - 1) + " a show can hold");
     return false;
   }
-  std::string type;
+  const std::string& type = format.type;
   if (!p->options.quiet) {
-    bool known = MusicTypeKnown(path, &type);
     bool media = type.rfind("audio/", 0) == 0 || type.rfind("video/", 0) == 0 || type.rfind("application/", 0) == 0;
-    if (!known || !media) {
+    if (!format.found || !media) {
       p->Warn(path + ": no media decoder on this machine recognises this music" +
               (type.empty() ? std::string() : " (it looks like " + type + ")") + "; the show may play in silence");
     }
   }
   memset(music->name, 0, sizeof music->name);
   memcpy(music->name, name.data(), name.size());
-  music->data = PayloadSource{nullptr, path.c_str(), size};
+  music->data = p->mp3.empty() ? PayloadSource{nullptr, path.c_str(), size}
+                               : PayloadSource{p->mp3.data(), nullptr, p->mp3.size()};
   return true;
 }
 
@@ -587,6 +603,7 @@ void PrintSummary(const Packer& p) {
     line += "; the pictures shrank from " + Megabytes(c.sourceBytes) + " to " + Megabytes(packed) + " (" +
             std::to_string(100 - packed * 100 / c.sourceBytes) + "% smaller)";
   }
+  if (!p.transcodedFrom.empty()) line += "; the music (" + p.transcodedFrom + ") was made into MP3 for Windows";
   fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -603,7 +620,7 @@ std::string BesideTool(const std::string& name) {
 int PackShow(const PackOptions& given) {
   PackOptions options = given;
   if (!ConvertFace(&options)) return 1;
-  Packer p{options, {}, 0, {}, {}};
+  Packer p{options, {}, 0, {}, {}, {}, {}};
   std::string refusal;
   if (!ResolveOutputTarget(options.output, &p.outputPath, &refusal)) {
     Packer::Error(refusal + "; nothing written");
@@ -653,7 +670,7 @@ int PackShow(const PackOptions& given) {
   CountAndWarn(&p);
   WarnAboutStory(p);
   PayloadMusic music{};
-  if (!options.music.empty() && !PrepareMusic(&p, &music)) {
+  if (!options.music.empty() && !PrepareMusic(&p, windows, &music)) {
     fclose(player);
     return 1;
   }

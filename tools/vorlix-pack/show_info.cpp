@@ -3,6 +3,7 @@
 // (but with --force a regular one), and never leaves part of its work behind.
 #include "show_info.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "image/bitmap.h"
 #include "image/jpeg_load.h"
 #include "music_extract.h"
+#include "music_type.h"
 #include "show_reading.h"
 #include "show_settings.h"
 
@@ -68,6 +70,14 @@ std::string WindowText(const SlideShow& s) {
 
 std::string PositionText(int32_t position) {
   return position >= 0 && position < 9 ? POSITION_NAMES[position] : "top-left (" + std::to_string(position) + ")";
+}
+
+// What the stored music is, from its first bytes ("MP3", "Ogg Vorbis"); "unknown" when nothing recognises it.
+std::string MusicFormatName(const OpenShow& open) {
+  std::vector<uint8_t> head(std::min<uint32_t>(open.layout.musicSize, 1 << 20));
+  ssize_t got = pread(fileno(open.show.file), head.data(), head.size(), open.layout.musicOffset);
+  MusicFormat format = MusicFormatOf(head.data(), got > 0 ? static_cast<size_t>(got) : 0);
+  return format.found && !format.name.empty() ? format.name : "unknown";
 }
 
 int Failed(const std::string& show, const OpenShow& open, int result) {
@@ -132,8 +142,8 @@ void PrintPlain(const std::string& path, const OpenShow& open) {
   if (open.layout.musicOffset < 0) {
     printf("music: none\n");
   } else {
-    printf("music: \"%s\", %u bytes at offset %lld\n", Printable(open.layout.musicName).c_str(), open.layout.musicSize,
-           static_cast<long long>(open.layout.musicOffset));
+    printf("music: \"%s\", %u bytes at offset %lld, %s\n", Printable(open.layout.musicName).c_str(),
+           open.layout.musicSize, static_cast<long long>(open.layout.musicOffset), MusicFormatName(open).c_str());
   }
   PrintExtension(open);
   printf("entries: %d\n", s.entryCount);
@@ -221,8 +231,9 @@ void PrintJson(const std::string& path, const OpenShow& open) {
   if (open.layout.musicOffset < 0) {
     printf("  \"music\": null,\n");
   } else {
-    printf("  \"music\": {\"name\": %s, \"size\": %u, \"offset\": %lld},\n", Json(Utf8(open.layout.musicName)).c_str(),
-           open.layout.musicSize, static_cast<long long>(open.layout.musicOffset));
+    printf("  \"music\": {\"name\": %s, \"size\": %u, \"offset\": %lld, \"format\": %s},\n",
+           Json(Utf8(open.layout.musicName)).c_str(), open.layout.musicSize,
+           static_cast<long long>(open.layout.musicOffset), Json(MusicFormatName(open)).c_str());
   }
   printf("  \"extension\": %s,\n", JsonExtension(open).c_str());
   printf("  \"entries\": [");
