@@ -103,7 +103,7 @@ TEST_F(PackExtract, ConvertedPicturesGetJpegNamesAndCaptionsComeBackExactly) {
   ASSERT_EQ(again.exitCode, 0) << again.err;
   std::vector<PackedPicture> repacked = ReadPictures(dir_ / "show3");
   ASSERT_EQ(repacked.size(), 3u);
-  const std::string kite = dir_ / "out/kite.jpg";
+  const std::string kite = "kite.jpg";  // stored by its name inside the folder given
   auto same = std::find_if(repacked.begin(), repacked.end(), [&](const PackedPicture& p) { return p.name == kite; });
   ASSERT_NE(same, repacked.end());
   EXPECT_EQ(same->caption, odd);
