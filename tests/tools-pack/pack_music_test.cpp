@@ -57,19 +57,20 @@ TEST(PackMusic, AWindowsShowCarriesMusicThatWindowsPlays) {
   WriteBytes(dir / "voice.wav", PcmWav());
   struct Case {
     const char* music;
-    const char* target;
+    const char* target;  // empty: none given, the player decides
     const char* stored;  // name in the show
     const char* format;  // as --info says
     bool asIs;
   } cases[] = {
       {"tune.ogg", "windows", "tune.mp3", "MP3", false}, {"song.flac", "windows", "song.mp3", "MP3", false},
       {"hit.mp3", "windows", "hit.mp3", "MP3", true},    {"voice.wav", "windows", "voice.wav", "PCM WAV", true},
-      {"tune.ogg", "linux", "tune.ogg", "Ogg Vorbis", true},
+      {"tune.ogg", "linux", "tune.ogg", "Ogg Vorbis", true},    {"tune.ogg", "", "tune.mp3", "MP3", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.music) + " for " + c.target);
-    std::string player = std::string(c.target) == "windows" ? in("pe.exe") : Quote(VORLIX_PLAYER);
-    RunResult run = RunCommand(Pack("-o " + in("show") + " --target " + c.target + " --player " + player +
+    std::string player = std::string(c.target) == "linux" ? Quote(VORLIX_PLAYER) : in("pe.exe");
+    std::string target = *c.target ? std::string(" --target ") + c.target : "";
+    RunResult run = RunCommand(Pack("-o " + in("show") + target + " --player " + player +
                                     " --music " + in(c.music) + " " + in("a.jpg")));
     ASSERT_EQ(run.exitCode, 0) << run.err;
     std::string said = "the music (" + std::string(c.music == std::string("tune.ogg") ? "Ogg Vorbis" : "FLAC") +
@@ -88,7 +89,7 @@ TEST(PackMusic, AWindowsShowCarriesMusicThatWindowsPlays) {
     }
   }
   RunResult json = RunCommand(Pack("--info --json " + in("show")));
-  EXPECT_NE(json.out.find("\"format\": \"Ogg Vorbis\"}"), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"format\": \"MP3\"}"), std::string::npos) << json.out;
 }
 
 }  // namespace

@@ -521,7 +521,8 @@ bool FindPlayer(const PackOptions& o, std::string* path, bool* windows) {
   return false;
 }
 
-bool OpenPlayer(const std::string& path, PackTarget target, bool windows, FILE** player, int64_t* size) {
+// Without a target the player named decides whether the show is for Windows.
+bool OpenPlayer(const std::string& path, PackTarget target, bool* windows, FILE** player, int64_t* size) {
   const bool targetGiven = target != PackTarget::Default;
   std::string error;
   *player = OpenInputFile(path, nullptr, &error);
@@ -537,7 +538,8 @@ bool OpenPlayer(const std::string& path, PackTarget target, bool windows, FILE**
   }
   fseeko(*player, 0, SEEK_SET);
   bool pe = getc(*player) == 'M';
-  if (targetGiven && pe != windows) {
+  if (!targetGiven) *windows = pe;
+  if (targetGiven && pe != *windows) {
     Packer::Error(path + ": a " + (pe ? "Windows" : "Linux") + " program, but the target is " +
                   TargetName(target));
     fclose(*player);
@@ -647,7 +649,7 @@ int PackShow(const PackOptions& given) {
   if (!OutputIsNoInput(options, playerPath, paths)) return 1;
   FILE* player;
   int64_t playerSize;
-  if (!OpenPlayer(playerPath, options.target, windows, &player, &playerSize)) return 1;
+  if (!OpenPlayer(playerPath, options.target, &windows, &player, &playerSize)) return 1;
   bool converting = options.maxWidth > 0;
   for (const std::string& path : paths) converting = converting || !HasJpegExtension(path);
   if (converting && !ConvertStart("vorlix-pack")) {
