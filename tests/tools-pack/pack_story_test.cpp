@@ -189,6 +189,69 @@ TEST_F(PackStoryPictures, ExtractWritesTheColumnsBackSoTheShowPacksAgainTheSame)
   EXPECT_EQ(Describe(ReadExtension(dir_ / "again").pictures), Describe(ReadExtension(dir_ / "show").pictures));
 }
 
+// `seconds` of silence, 8 kHz mono 16-bit PCM.
+Bytes SilenceWav(double seconds) {
+  const uint32_t samples = uint32_t(8000 * seconds);
+  PayloadBuilder wav;
+  wav.Raw(std::string("RIFF"));
+  wav.U32(36 + samples * 2);
+  wav.Raw(std::string("WAVEfmt "));
+  wav.U32(16);
+  wav.U32(1 | (1u << 16));
+  wav.U32(8000);
+  wav.U32(16000);
+  wav.U32(2 | (16u << 16));
+  wav.Raw(std::string("data"));
+  wav.U32(samples * 2);
+  wav.bytes.resize(wav.bytes.size() + samples * 2, 0);
+  return wav.bytes;
+}
+
+// The show, played on the virtual clock, ends (or comes round to its first
+// picture again) within one frame at 30 frames a second of the music's end.
+TEST_F(PackStoryPictures, FitToMusicEndsTheShowWithTheMusic) {
+  WriteBytes(dir_ / "song.wav", SilenceWav(9.5));
+  const std::string columns = "b.jpg\tB\t3\n";
+  WriteBytes(dir_ / "columns.txt", Bytes(columns.begin(), columns.end()));
+  WriteBytes(dir_ / "script", Bytes{'6', '0', '0', '0', '0', ' ', 'k', 'e', 'y', ' ', 'E', 's', 'c', 'a', 'p', 'e', '\n'});
+  struct Case {
+    const char* what;
+    std::string options;
+    std::string endsWith;  // the trace line whose time is the music's end
+  } cases[] = {
+      {"a show that ends", "--no-loop", "exit 1"},
+      {"one round of a looping show", "--loop --loop-music", "title \"a.jpg\""},
+      {"a picture's own time kept", "--no-loop --caption columns.txt", "exit 1"},
+      {"without transitions", "--no-loop --no-transitions", "exit 1"},
+  };
+  for (const Case& c : cases) {
+    RunResult pack = PackWith("--music song.wav --fit-to-music " + c.options);
+    ASSERT_EQ(pack.exitCode, 0) << c.what << ": " << pack.err;
+    EXPECT_NE(pack.out.find("--fit-to-music: the music lasts 9.500 s"), std::string::npos) << c.what << pack.out;
+    RunResult play = RunCommand("cd " + Quote(dir_.path()) +
+                                " && VORLIX_SCREEN=virtual:320x240x24 VORLIX_SCRIPT=script VORLIX_TRACE=trace "
+                                "timeout 60 ./show");
+    Bytes trace = ReadBytes(dir_ / "trace");
+    std::string text(trace.begin(), trace.end());
+    // For the looping show, the first picture coming round again: the line's second time.
+    size_t at = text.find(" " + c.endsWith + "\n");
+    if (c.endsWith.rfind("title", 0) == 0) at = text.find(" " + c.endsWith + "\n", at + 1);
+    ASSERT_NE(at, std::string::npos) << c.what << "\n" << text;
+    size_t start = text.rfind('\n', at);
+    long end = std::stol(text.substr(start == std::string::npos ? 0 : start + 1));
+    EXPECT_NEAR(end, 9500, 33) << c.what << "\n" << text;
+  }
+  RunResult shortMusic = RunCommand("cd " + Quote(dir_.path()) + " && " + Pack("-o refused --fit-to-music pics"));
+  EXPECT_EQ(shortMusic.exitCode, 1);
+  EXPECT_NE(shortMusic.err.find("--fit-to-music needs --music"), std::string::npos) << shortMusic.err;
+  WriteBytes(dir_ / "short.wav", SilenceWav(2));
+  RunResult tooShort = PackWith("--music short.wav --fit-to-music", "refused");
+  EXPECT_EQ(tooShort.exitCode, 1);
+  EXPECT_NE(tooShort.err.find("the music is too short for the pictures and their changes"), std::string::npos)
+      << tooShort.err;
+  EXPECT_FALSE(fs::exists(dir_ / "refused"));
+}
+
 TEST_F(PackStory, InfoSaysWhatTheBlockHolds) {
   const std::string show = WriteShow("show");
   const int64_t at = static_cast<int64_t>(fs::file_size(VORLIX_PLAYER)) + 134 + 4 + 2 * 264;

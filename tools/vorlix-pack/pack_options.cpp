@@ -26,6 +26,8 @@ const char PACK_USAGE[] =
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
     "      --music FILE         music played once from the start of the show\n"
     "      --loop-music         the music starts again at its end while the show runs\n"
+    "      --fit-to-music       display times chosen so that the show, with its changes,\n"
+    "                           lasts as long as the music (one round of a looping show)\n"
     "      --caption TEXT       a FILE of lines PICTURE<TAB>CAPTION[<TAB>SECONDS[<TAB>\n"
     "                           EFFECT[<TAB>MOTION]]] (a picture's own display time,\n"
     "                           effect and motion) when TEXT names one; path, name or\n"
@@ -86,6 +88,7 @@ enum OptionId {
   OPT_CAPTION_BACKGROUND, OPT_TRANSPARENT, OPT_OPAQUE, OPT_POSITION, OPT_FLAGS, OPT_KEEP_GOING, OPT_NO_CHECK, OPT_NO_SYNC,
   OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_QUALITY, OPT_MAX_SIZE, OPT_SORT, OPT_AUTO_ROTATE,
   OPT_NO_AUTO_ROTATE, OPT_TARGET, OPT_CHECK, OPT_FORCE, OPT_EFFECT_ORDER, OPT_MOTION, OPT_LOOP_MUSIC,
+  OPT_FIT_TO_MUSIC,
   OPT_NO_HINT, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
 };
 
@@ -126,6 +129,7 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"force", no_argument, nullptr, OPT_FORCE},
       {"effect-order", required_argument, nullptr, OPT_EFFECT_ORDER},
       {"motion", required_argument, nullptr, OPT_MOTION}, {"loop-music", no_argument, nullptr, OPT_LOOP_MUSIC},
+      {"fit-to-music", no_argument, nullptr, OPT_FIT_TO_MUSIC},
       {"no-hint", no_argument, nullptr, OPT_NO_HINT},
   };
   for (int i = 0; i < USER_FLAG_COUNT; ++i) {
@@ -209,6 +213,7 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
       return ParseMotion(arg, &o->story.motion) ||
              Bad(error, "motion (none, auto, zoom-in, zoom-out, pan-left, pan-right, pan-up, pan-down)", arg);
     case OPT_LOOP_MUSIC: o->story.flags |= EXTENSION_LOOP_MUSIC; return true;
+    case OPT_FIT_TO_MUSIC: o->story.fitToMusic = true; return true;
     case 'j':
       if (!ParseInt(arg, 1, 1024, &number)) return Bad(error, "jobs", arg);
       o->jobs = static_cast<int>(number);

@@ -20,6 +20,7 @@
 #include "ansi_text.h"
 #include "camera_boilerplate.h"
 #include "caption_template.h"
+#include "music_length.h"
 #include "captions_file.h"
 #include "image_end.h"
 #include "input_file.h"
@@ -83,6 +84,7 @@ struct Packer {
   std::string outputPath;  // the regular file -o names, or leads to
   std::vector<uint8_t> mp3;       // the music made into MP3 for Windows
   std::string transcodedFrom;     // its own format then, for the summary
+  std::vector<PictureExtra> extras;  // the extension block's pictures, once planned
 
   void Warn(const std::string& message) const {
     if (!options.quiet) fprintf(stderr, "vorlix-pack: warning: %s\n", message.c_str());
@@ -289,6 +291,35 @@ void CountAndWarn(Packer* p) {
   }
 }
 
+// Each picture's time, effect and motion; with --fit-to-music the times
+// that make the show end with its music. False when they cannot be found.
+bool PlanExtras(Packer* p) {
+  const PackOptions& o = p->options;
+  std::vector<StoryPicture> story;
+  for (const Picture& picture : p->pictures)
+    story.push_back({BaseName(picture.path), picture.prepared.width, picture.prepared.height, picture.columns});
+  p->extras = PlanStory(o.story, o.settings.effectMask, story);
+  if (!o.story.fitToMusic) return true;
+  double length = 0, each = 0;
+  std::string error;
+  if (o.music.empty()) error = "--fit-to-music needs --music";
+  else if (!MusicLength(o.music, &length, &error)) error = o.music + ": " + error;
+  const bool transitions = (o.settings.flags & SHOW_TRANSITIONS) && o.settings.effectMask != 0;
+  const int count = static_cast<int>(p->pictures.size());
+  // A looping show also changes from the last picture back to the first.
+  const int changes = transitions ? count - 1 + ((o.settings.flags & SHOW_LOOP) ? 1 : 0) : 0;
+  if (error.empty() && !FitToMusic(length, changes, &p->extras, &each, &error)) error = "--fit-to-music: " + error;
+  if (!error.empty()) {
+    Packer::Error(error);
+    return false;
+  }
+  if (!o.quiet) {
+    printf("--fit-to-music: the music lasts %.3f s; each picture without a time of its own shows %.3f s\n", length,
+           each);
+  }
+  return true;
+}
+
 // Once the captions file's columns are known.
 void WarnAboutStory(const Packer& p) {
   const SlideShow& s = p.options.settings;
@@ -337,13 +368,6 @@ bool CopyPlayer(FILE* player, int64_t size, FILE* out) {
   return true;
 }
 
-// The extension block's contents: the show's flags and each picture's plan.
-std::vector<PictureExtra> PlanExtras(const Packer& p) {
-  std::vector<StoryPicture> story;
-  for (const Picture& picture : p.pictures)
-    story.push_back({BaseName(picture.path), picture.prepared.width, picture.prepared.height, picture.columns});
-  return PlanStory(p.options.story, p.options.settings.effectMask, story);
-}
 
 int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
   std::vector<PayloadPicture> records(p->pictures.size());
@@ -361,8 +385,7 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
   ProgressBar bar("packing", total, !p->options.quiet);
   WriteProgress progress{&bar};
   SlideShow settings = p->options.settings;
-  std::vector<PictureExtra> extras = PlanExtras(*p);
-  settings.extension = {p->options.story.flags, extras.data(), static_cast<int32_t>(extras.size())};
+  settings.extension = {p->options.story.flags, p->extras.data(), static_cast<int32_t>(p->extras.size())};
   return PayloadWrite(out, &settings, music, records.data(), static_cast<int32_t>(records.size()), OnProgress,
                       &progress);
 }
@@ -622,7 +645,7 @@ std::string BesideTool(const std::string& name) {
 int PackShow(const PackOptions& given) {
   PackOptions options = given;
   if (!ConvertFace(&options)) return 1;
-  Packer p{options, {}, 0, {}, {}, {}, {}};
+  Packer p{options, {}, 0, {}, {}, {}, {}, {}};
   std::string refusal;
   if (!ResolveOutputTarget(options.output, &p.outputPath, &refusal)) {
     Packer::Error(refusal + "; nothing written");
@@ -671,6 +694,10 @@ int PackShow(const PackOptions& given) {
   }
   CountAndWarn(&p);
   WarnAboutStory(p);
+  if (!PlanExtras(&p)) {
+    fclose(player);
+    return 1;
+  }
   PayloadMusic music{};
   if (!options.music.empty() && !PrepareMusic(&p, windows, &music)) {
     fclose(player);

@@ -3,6 +3,8 @@
 // so packing the same pictures again gives the same bytes.
 #include "story_plan.h"
 
+#include <cmath>
+
 #include "extension_names.h"
 #include "show_settings.h"
 
@@ -118,4 +120,31 @@ std::vector<PictureExtra> PlanStory(const StoryOptions& options, uint32_t effect
     x.motion = motion == STORY_MOTION_AUTO ? AutoMotion(p.width, p.height, p.name) : motion;
   }
   return extras;
+}
+
+// Times are stored so that the player's truncation to whole milliseconds
+// gives back exactly the share: a quarter of a millisecond above it.
+bool FitToMusic(double musicSeconds, int changes, std::vector<PictureExtra>* extras, double* each,
+                std::string* error) {
+  int64_t left = std::llround(musicSeconds * 1000) - std::llround(changes * STORY_TRANSITION_SECONDS * 1000);
+  int64_t sharing = 0;
+  for (const PictureExtra& x : *extras) {
+    if (x.seconds > 0) left -= int64_t(x.seconds * 1000.0f);
+    else ++sharing;
+  }
+  if (sharing == 0 || left < sharing * 100) {
+    *error = sharing == 0 ? "every picture has a time of its own, so none is left to fit"
+                          : "the music is too short for the pictures and their changes";
+    return false;
+  }
+  const int64_t share = left / sharing;
+  int64_t extra = left % sharing;
+  for (PictureExtra& x : *extras) {
+    if (x.seconds > 0) continue;
+    const int64_t ms = share + (extra > 0 ? 1 : 0);
+    if (extra > 0) --extra;
+    x.seconds = float((double(ms) + 0.25) / 1000.0);
+  }
+  *each = double(share) / 1000.0;
+  return true;
 }

@@ -19,7 +19,14 @@ struct StoryOptions {
   uint32_t namedEffect = 0;                      // with EffectOrder::Named
   uint32_t motion = MOTION_NONE;                 // a MOTION_ value or STORY_MOTION_AUTO
   uint32_t flags = 0;                            // EXTENSION_ bits (--loop-music)
+  bool fitToMusic = false;                       // display times chosen so the show ends with the music
 };
+
+// How long a change with a transition holds the show up, as the player's
+// clock counts it: the engine's 100 steps of 10 ms, the pacing of its last
+// step and the change's own work (measured on the virtual clock, which is
+// what vorlix-render records; a test of --fit-to-music holds it).
+constexpr double STORY_TRANSITION_SECONDS = 1.012;
 
 // The columns after PICTURE<TAB>CAPTION; an empty column is not given.
 struct StoryColumns {
@@ -50,6 +57,14 @@ struct StoryPicture {
 // pictures give the same show.
 std::vector<PictureExtra> PlanStory(const StoryOptions& options, uint32_t effectMask,
                                     const std::vector<StoryPicture>& pictures);
+
+// Gives every picture without a time of its own an equal share (in whole
+// milliseconds, the remainder spread over the first ones) of what the music
+// leaves after the pictures' own times and `changes` transitions, so that
+// they add up to the music's length to the millisecond. Returns false with
+// `error` when nothing would be left; `*each` receives the share.
+bool FitToMusic(double musicSeconds, int changes, std::vector<PictureExtra>* extras, double* each,
+                std::string* error);
 
 // The motion `auto` gives a picture of this shape and name.
 uint32_t AutoMotion(int32_t width, int32_t height, const std::string& name);
