@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <filesystem>
 #include <cstring>
@@ -24,6 +25,7 @@
 
 #include "show_fixture.h"
 #include "tests/support/jpeg_fixture.h"
+#include "weston.h"
 #include "x_probe.h"
 
 namespace {
@@ -339,5 +341,56 @@ TEST_P(PortableShow, AShowWithoutADesktopSaysWhyInWordsItsRecipientCanActOn) {
 
 INSTANTIATE_TEST_SUITE_P(Systems, PortableShow, ::testing::ValuesIn(kSystems),
                          [](const ::testing::TestParamInfo<System>& info) { return std::string(info.param.name); });
+
+// A Wayland desktop with EGL and OpenGL ES but no desktop OpenGL (no
+// libGL.so.1), as many are: the root holds the Wayland client libraries,
+// EGL, GLES and Mesa's drivers and nothing else, and reaches a weston nested
+// on the test X server through its socket, linked into the run folder. The
+// show draws through OpenGL ES: what it shows there is the virtual screen's
+// snapshot of the same show, pixel for pixel, and Escape ends it.
+class PortableWayland : public ::testing::Test, public ShowFixture {};
+
+TEST_F(PortableWayland, WithoutDesktopOpenGLTheShowDrawsThroughOpenGLES) {
+  const std::string display = vorlix::test::TestDisplay();
+  if (display.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+  const int width = 640, height = 480;
+  Weston weston(Weston::Kind::nestedOnX, display, width, height);
+  if (!weston.ready()) GTEST_SKIP() << weston.why();
+  vorlix::test::XProbe probe(display);
+  ASSERT_TRUE(probe.ok());
+  ShowSpec spec;
+  spec.pictures = {{"one", "", DetailedJpeg(320, 240, 3)}};
+  spec.player = VORLIX_PLAYER;
+  const std::string show = Make(spec);
+  ASSERT_TRUE(Play(show, SnapshotAt(300, Path("virtual.png")) + "400 key Escape\n",
+                   "virtual:" + std::to_string(width) + "x" + std::to_string(height) + "x32")
+                  .exitCode == 1);
+  Image expected;
+  ASSERT_TRUE(ReadPng(Path("virtual.png"), expected));
+  ASSERT_EQ(link(weston.socketPath().c_str(), Path("wayland-0").c_str()), 0) << std::strerror(errno);
+
+  Child player("timeout 60 " + InRootCommand(VORLIX_ROOTS "/wayland-gles", Path(""),
+                                             "SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR=/mnt/run WAYLAND_DISPLAY=wayland-0",
+                                             "/mnt/run/show") +
+               " >" + Quote(Path("wayland.out")) + " 2>&1");
+  // The compositor draws its pointer over the show until the show hides it
+  // (two seconds without movement): the screens agree from then on.
+  std::vector<uint32_t> pixels(size_t(width) * size_t(height));
+  Image seen;
+  seen.width = width, seen.height = height;
+  bool same = false;
+  for (auto end = Clock::now() + std::chrono::seconds(20); !same && Clock::now() < end;) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (!probe.capture(0, 0, width, height, pixels.data())) continue;
+    seen.rgb.clear();
+    for (uint32_t p : pixels) seen.rgb.insert(seen.rgb.end(), {uint8_t(p >> 16), uint8_t(p >> 8), uint8_t(p)});
+    same = SamePixels(seen, expected);
+  }
+  const Bytes said = ReadBytes(Path("wayland.out"));
+  EXPECT_TRUE(same) << "the Wayland show never showed the virtual screen's picture: "
+                    << std::string(said.begin(), said.end());
+  EXPECT_TRUE(vorlix::test::XdoTool("mousemove 20 20 key Escape", display));
+  EXPECT_EQ(player.wait(20), 1);
+}
 
 }  // namespace

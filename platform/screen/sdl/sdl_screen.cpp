@@ -12,6 +12,7 @@
 #include <optional>
 #include <thread>
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include "screen/sdl/desktop_reason.h"
@@ -33,6 +34,12 @@ void SetDesktopHints() {
   SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
 }
 
+bool LibraryLoads(const char* name) {
+  void* library = dlopen(name, RTLD_LAZY | RTLD_LOCAL);
+  if (library) dlclose(library);
+  return library != nullptr;
+}
+
 // Hints that depend on the desktop SDL has found, set before any window.
 void SetDriverHints(const char* driver) {
   // On X11 the window's framebuffer is the server's shared memory, written
@@ -40,6 +47,18 @@ void SetDriverHints(const char* driver) {
   // context per window and is slower on software GL. Wayland has no plain
   // framebuffer: there the texture is the only way to show pixels.
   if (driver && std::strcmp(driver, "x11") == 0) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // A Wayland window is made for desktop OpenGL (libGL.so.1 over EGL), and
+  // SDL's texture goes through it first; many Wayland systems have only EGL
+  // and OpenGL ES, where making the window fails ("EGL not initialized").
+  // There windows and the texture are made for OpenGL ES 2 instead.
+  if (driver && std::strcmp(driver, "wayland") == 0 && !LibraryLoads("libGL.so.1") &&
+      LibraryLoads("libGLESv2.so.2")) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "opengles2");
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengles2");
+  }
 }
 
 // Without a session bus to find, libdbus would start one (dbus-launch, a

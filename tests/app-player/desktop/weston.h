@@ -23,6 +23,8 @@ class Weston {
   const std::string& why() const { return why_; }
   // What a client needs in its environment, as shell assignments.
   std::string environment() const;
+  // The compositor's socket, for a client that reaches it by its path.
+  std::string socketPath() const { return runtime_ + "/" + socket_; }
 
  private:
   pid_t pid_ = -1;
