@@ -1,13 +1,25 @@
 // Family 1, the cross-fade. Each step mixes afresh from the old and the new
 // picture, so the result depends on the progress alone: at 100 the weight of
-// the new picture is 256 and the buffer holds it exactly. The engine loads
-// the old picture once into a surface of its own and every step mixes it
-// with the new one into the fade buffer.
+// the new picture is 256 and the window holds it exactly. The engine loads
+// the old picture once into a surface of its own.
+//
+// A step mixes a band of rows at a time into a small buffer and draws that
+// band at once, while it is still in the cache: the mixed frame never exists
+// whole, so a step makes one pass over the pictures and one over the window
+// instead of writing and reading back a full-frame buffer, which at 3840 x
+// 2160 is 25 MB each way.
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 
 #include "transition/effects.h"
 
 namespace {
+
+// About this many bytes of mixed rows a band: well inside the second-level
+// cache, and under the C library's threshold for mapping fresh pages, so the
+// buffer of every step reuses the same memory.
+constexpr size_t kBandBytes = 96 * 1024;
 
 // Each mixed byte is a weighted mean of two bytes, at most 255 x 256, so the
 // sums fit 16 bits and the compiler can mix sixteen bytes a vector.
@@ -28,36 +40,42 @@ bool HasAvx2() {
 }
 #endif
 
-void MixRows(const DisplayBitmap* next, const DisplayBitmap* old, DisplayBitmap* buffer, int weight) {
-  const int rowBytes = next->width * 3;  // the padding bytes are left alone
+}  // namespace
+
+void FadeStep(TransitionFrame* frame, int progress) {
+  const DisplayBitmap* next = frame->composed;
+  const DisplayBitmap* old = frame->fadeOld;
+  if (!next || !old || !next->bits || !old->bits) return;
+  const int width = next->width, height = next->height;
+  const size_t line = size_t(next->bytesPerLine);
+  const int bandRows = int(std::clamp<size_t>(kBandBytes / line, 1, size_t(height)));
+  uint8_t* band = static_cast<uint8_t*>(std::malloc(line * size_t(bandRows)));
+  if (!band) return;
 #if defined(__x86_64__) || defined(__i386__)
   auto mix = HasAvx2() ? MixBytesAvx2 : MixBytes<0>;
 #else
   auto mix = MixBytes<0>;
 #endif
-  for (int32_t row = 0; row < next->height; ++row) {
-    const uint8_t* n = next->bits + size_t(row) * size_t(next->bytesPerLine);
-    const uint8_t* o = old->bits + size_t(row) * size_t(old->bytesPerLine);
-    uint8_t* b = buffer->bits + size_t(row) * size_t(buffer->bytesPerLine);
-    mix(n, o, b, rowBytes, weight);
-  }
-}
-
-}  // namespace
-
-void FadeStep(TransitionFrame* frame, int progress) {
-  DisplayBitmap* next = frame->composed;
-  DisplayBitmap* buffer = frame->fadeBuffer;
-  const DisplayBitmap* old = frame->fadeOld;
-  if (!next || !buffer || !old || !next->bits || !buffer->bits || !old->bits) return;
-  MixRows(next, old, buffer, progress * 256 / 100);
+  const int weight = progress * 256 / 100;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = buffer->width;
-  info.bmiHeader.biHeight = buffer->height;
+  info.bmiHeader.biWidth = width;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
-  StretchDIBits(frame->windowDc, frame->x, frame->y, buffer->width, buffer->height, 0, 0, buffer->width,
-                buffer->height, buffer->bits, &info, DIB_RGB_COLORS, SRCCOPY);
+  // Both pictures are bottom-up: memory row r is line height - 1 - r. Bands
+  // go from the top line down, each a bottom-up picture of its own.
+  for (int lineTop = 0; lineTop < height; lineTop += bandRows) {
+    const int rows = std::min(bandRows, height - lineTop);
+    const int firstRow = height - lineTop - rows;  // the band's lowest line, first in memory
+    for (int k = 0; k < rows; ++k) {
+      const size_t at = size_t(firstRow + k);
+      mix(next->bits + at * line, old->bits + at * size_t(old->bytesPerLine), band + size_t(k) * line, width * 3,
+          weight);  // the padding bytes are left alone
+    }
+    info.bmiHeader.biHeight = rows;
+    StretchDIBits(frame->windowDc, frame->x, frame->y + lineTop, width, rows, 0, 0, width, rows, band, &info,
+                  DIB_RGB_COLORS, SRCCOPY);
+  }
+  std::free(band);
 }

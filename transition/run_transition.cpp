@@ -207,7 +207,6 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
   f.backgroundBrush = CreateSolidBrush(f.backgroundColour);
   SetUnion(f, oldX, oldY, oldWidth, oldHeight);
   if (bit == EFFECT_FADE) {
-    f.fadeBuffer = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
     f.fadeOld = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
     if (f.fadeOld) LoadFadeOld(view, f);  // without it the steps draw nothing
   }
@@ -227,7 +226,6 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
     view->frame = next;
   }
   ReleaseDC(f.window, f.windowDc);
-  ViewDeleteFrame(f.fadeBuffer);
   ViewDeleteFrame(f.fadeOld);
   return outcome.result;
 }

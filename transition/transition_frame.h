@@ -28,8 +28,7 @@ struct TransitionFrame {
   int32_t unionTop;
   int32_t unionRight;
   int32_t unionBottom;
-  DisplayBitmap* fadeBuffer;  // only for the fade: what each step mixes into and shows
-  DisplayBitmap* fadeOld;     // only for the fade: the old picture, loaded once, mixed from
+  DisplayBitmap* fadeOld;  // only for the fade: the old picture, loaded once, mixed from
 };
 
 // One step of an effect: draws what `progress` (0 to 100) adds to the

@@ -1,8 +1,8 @@
-// Transition steps per second at 1920 x 1080 on a 32-bit screen, each effect
-// beside the baseline of one full-frame BitBlt from a memory DC to the window
-// in the same run. Every iteration is one step as the engine runs it: the
-// progress advances by one (0 to 100, then again), the fade reloads its
-// buffer with the old picture first, and GdiFlush presents what was drawn.
+// Transition steps per second at 1920 x 1080 and 3840 x 2160 on a 32-bit
+// screen, each effect beside the baseline of one full-frame BitBlt from a
+// memory DC to the window in the same run. Every iteration is one step as the engine runs it: the
+// progress advances by one (0 to 100, then again), the fade mixes from the
+// old picture loaded once, and GdiFlush presents what was drawn.
 // A transition needs about 100 steps a second to draw every progress value;
 // slower steps only skip values.
 #include <benchmark/benchmark.h>
@@ -16,8 +16,6 @@
 #include "view/cbmp.h"
 
 namespace {
-
-constexpr int kWidth = 1920, kHeight = 1080;
 
 LRESULT CALLBACK StageProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   return DefWindowProcA(window, message, wParam, lParam);
@@ -43,34 +41,33 @@ struct Stage {
   HGDIOBJ previous = nullptr;
   TransitionFrame f{};
 
-  explicit Stage(bool fade) {
-    vorlix::UseVirtualScreen(kWidth, kHeight, 32);
+  Stage(bool fade, int width, int height) {
+    vorlix::UseVirtualScreen(width, height, 32);
     DitherInit(6, 6, 6);
     WNDCLASSA wc{};
     wc.lpfnWndProc = StageProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "TransitionBenchStage";
     RegisterClassA(&wc);
-    window = CreateWindowExA(0, wc.lpszClassName, "stage", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
+    window = CreateWindowExA(0, wc.lpszClassName, "stage", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
                              nullptr, wc.hInstance, nullptr);
-    next = WorkSurfaceCreate(kWidth, kHeight, 0);
-    old = WorkSurfaceCreate(kWidth, kHeight, 0);
+    next = WorkSurfaceCreate(width, height, 0);
+    old = WorkSurfaceCreate(width, height, 0);
     Paint(next, 0);
     Paint(old, 90);
     f.window = window;
     f.windowDc = GetDC(window);
     f.composed = next;
-    f.clientWidth = kWidth;
-    f.clientHeight = kHeight;
+    f.clientWidth = width;
+    f.clientHeight = height;
     f.backgroundColour = RGB(0, 102, 51);
     f.backgroundBrush = CreateSolidBrush(f.backgroundColour);
-    f.w = kWidth;
-    f.h = kHeight;
-    f.unionRight = kWidth;
-    f.unionBottom = kHeight;
+    f.w = width;
+    f.h = height;
+    f.unionRight = width;
+    f.unionBottom = height;
     if (fade) {
       // As the engine does: the old picture loaded once, mixed from at every step.
-      f.fadeBuffer = WorkSurfaceCreate(kWidth, kHeight, 0);
       f.fadeOld = old;
     } else {
       f.sourceDc = CreateCompatibleDC(f.windowDc);
@@ -84,7 +81,6 @@ struct Stage {
     }
     DeleteObject(f.backgroundBrush);
     ReleaseDC(window, f.windowDc);
-    ViewDeleteFrame(f.fadeBuffer);
     ViewDeleteFrame(next);
     ViewDeleteFrame(old);
     DestroyWindow(window);
@@ -92,18 +88,22 @@ struct Stage {
   }
 };
 
+// The screen sizes every case runs at.
+void Sizes(benchmark::internal::Benchmark* b) { b->Args({1920, 1080})->Args({3840, 2160}); }
+
 void BM_FullFrameBlit(benchmark::State& state) {
-  Stage stage(false);
+  const int width = int(state.range(0)), height = int(state.range(1));
+  Stage stage(false, width, height);
   for (auto _ : state) {
-    BitBlt(stage.f.windowDc, 0, 0, kWidth, kHeight, stage.f.sourceDc, 0, 0, SRCCOPY);
+    BitBlt(stage.f.windowDc, 0, 0, width, height, stage.f.sourceDc, 0, 0, SRCCOPY);
     GdiFlush();
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_FullFrameBlit)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FullFrameBlit)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 void BM_Step(benchmark::State& state, EffectStep step, bool fade) {
-  Stage stage(fade);
+  Stage stage(fade, int(state.range(0)), int(state.range(1)));
   int p = 0;
   for (auto _ : state) {
     step(&stage.f, p);
@@ -114,13 +114,13 @@ void BM_Step(benchmark::State& state, EffectStep step, bool fade) {
   }
   state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK_CAPTURE(BM_Step, Fade, FadeStep, true)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Step, SlideFromTop, SlideFromTopStep, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Step, WipeFromLeft, WipeFromLeftStep, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Step, Strips, StripsStep, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Step, TilesRows, TilesRowsStep, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Step, BlindsV, BlindsVStep, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(BM_Step, BoxOut, BoxOutStep, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, Fade, FadeStep, true)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, SlideFromTop, SlideFromTopStep, false)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, WipeFromLeft, WipeFromLeftStep, false)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, Strips, StripsStep, false)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, TilesRows, TilesRowsStep, false)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, BlindsV, BlindsVStep, false)->Apply(Sizes)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Step, BoxOut, BoxOutStep, false)->Apply(Sizes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -396,13 +396,11 @@ INSTANTIATE_TEST_SUITE_P(All, EffectPartWay, ::testing::ValuesIn(kEffects),
 TEST_F(EffectsPartWay, TheFadeMixesEachPixelWithTheOldOneAtItsPlace) {
   const Geometry& g = kGeometries[1];
   DisplayBitmap* source = MakeFrame(g);
-  DisplayBitmap* buffer = WorkSurfaceCreate(g.w, g.h, kBlack);
   DisplayBitmap* old = WorkSurfaceCreate(g.w, g.h, kBlack);
   for (int y = 0; y < g.h; ++y)
     for (int x = 0; x < g.w; ++x) PutPixel(old, x, y, OldAt(g.x + x, g.y + y));
   DrawOld();
   TransitionFrame f = FrameFor(g, source, nullptr);
-  f.fadeBuffer = buffer;
   f.fadeOld = old;
   for (int p : kProgress) {
     FadeStep(&f, p);
@@ -420,7 +418,6 @@ TEST_F(EffectsPartWay, TheFadeMixesEachPixelWithTheOldOneAtItsPlace) {
         << "p = " << p;
   }
   ViewDeleteFrame(old);
-  ViewDeleteFrame(buffer);
   ViewDeleteFrame(source);
 }
 

@@ -33,9 +33,7 @@ class EffectRules : public TransitionFixture {
     f.sourceDc = CreateCompatibleDC(f.windowDc);
     HGDIOBJ previous = SelectObject(f.sourceDc, source->handle);
     f.composed = source;
-    DisplayBitmap* mixed = WorkSurfaceCreate(source->width, source->height, kRed);
     f.fadeOld = old;
-    f.fadeBuffer = mixed;
     f.clientWidth = kClientWidth;
     f.clientHeight = kClientHeight;
     f.backgroundColour = kBackground;
@@ -57,7 +55,6 @@ class EffectRules : public TransitionFixture {
     ReleaseDC(view, f.windowDc);
     ViewDeleteFrame(source);
     ViewDeleteFrame(old);
-    ViewDeleteFrame(mixed);
     return screen->capture();
   }
   // A pixel in the view's client coordinates.
