@@ -1,8 +1,8 @@
 // The transition engine. Everything an effect needs is prepared once: the
 // source frame in a memory DC (the new frame itself for the slides, else the
 // composed frame, the new picture centred at the size of the larger of the
-// two pictures, so that effects also cover the old picture's whole area),
-// the background brush and the union of the old and new pictures' areas.
+// two pictures, so that effects also cover the old picture's whole area;
+// a new frame already that large is used as it is), the background brush and the union of the old and new pictures' areas.
 // Progress counts tens of milliseconds since the start, at most 100, so a
 // transition lasts about one second however long its steps take: slow steps
 // skip progress values, and the last step drawn has progress 100 unless the
@@ -135,6 +135,15 @@ StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
   }
 }
 
+// A new frame as large as the composed frame is the composed frame itself,
+// pixel for pixel, when it is a work surface's 24-bit picture: the effects
+// and the fade then read it where it is instead of a full-frame copy (which
+// at 3840 x 2160 is another 25 MB alive through the transition).
+bool CoversComposed(const DisplayBitmap* next, int composedWidth, int composedHeight) {
+  return next && next->handle && next->bits && next->bitsPerPixel == 24 && next->width == composedWidth &&
+         next->height == composedHeight && next->bytesPerLine == DeviceBitmapRowBytes(next->width, 24);
+}
+
 void SetUnion(TransitionFrame& f, int oldX, int oldY, int oldWidth, int oldHeight) {
   f.unionLeft = std::min(f.x, oldX);
   f.unionTop = std::min(f.y, oldY);
@@ -183,19 +192,25 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
   f.backgroundColour = view->background;
 
   const DisplayBitmap* source = next;
+  DisplayBitmap* ownComposed = nullptr;
   const bool slide = bit == EFFECT_SLIDE_FROM_LEFT || bit == EFFECT_SLIDE_FROM_TOP;
   const int composedWidth = std::max(newWidth, oldWidth), composedHeight = std::max(newHeight, oldHeight);
   if (slide) {
     f.x = newX;
     f.y = newY;
   } else {
-    f.composed = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
-    source = f.composed;
     f.x = (f.clientWidth - composedWidth) / 2;
     f.y = (f.clientHeight - composedHeight) / 2;
-    const int insideX = std::clamp(newX - f.x, 0, composedWidth - newWidth);
-    const int insideY = std::clamp(newY - f.y, 0, composedHeight - newHeight);
-    WorkSurfaceDrawAt(f.composed, f.windowDc, next, insideX, insideY);
+    if (CoversComposed(next, composedWidth, composedHeight)) {
+      f.composed = next;
+    } else {
+      ownComposed = WorkSurfaceCreate(composedWidth, composedHeight, f.backgroundColour);
+      f.composed = ownComposed;
+      const int insideX = std::clamp(newX - f.x, 0, composedWidth - newWidth);
+      const int insideY = std::clamp(newY - f.y, 0, composedHeight - newHeight);
+      WorkSurfaceDrawAt(ownComposed, f.windowDc, next, insideX, insideY);
+    }
+    source = f.composed;
   }
   f.w = source && source->handle ? source->width : 0;
   f.h = source && source->handle ? source->height : 0;
@@ -218,7 +233,7 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
     DeleteDC(f.sourceDc);
   }
   DeleteObject(f.backgroundBrush);
-  ViewDeleteFrame(f.composed);
+  ViewDeleteFrame(ownComposed);
   if (outcome.viewGone) {
     ViewDeleteFrame(next);  // nobody is left to show it
   } else {
