@@ -74,7 +74,7 @@ bool Materialise(Unref* image, std::string* error) {
     VipsRect rows{0, y, width, std::min(BAND, height - y)};
     if (vips_region_prepare(region, &rows) != 0) {
       g_object_unref(region);
-      *error = TakeError("cannot read the picture");
+      *error = "damaged or cut short (" + TakeError("its rows cannot be read") + ")";
       return false;
     }
     for (int i = 0; i < rows.height; ++i) {
