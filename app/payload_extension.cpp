@@ -13,6 +13,7 @@
 // values take the next unused key.
 const ExtensionShowValue EXTENSION_SHOW_VALUES[] = {
     {1, &ShowExtension::flags, "flags"},
+    {2, &ShowExtension::kioskExit, "kioskExit"},
 };
 const int EXTENSION_SHOW_VALUE_COUNT = sizeof EXTENSION_SHOW_VALUES / sizeof EXTENSION_SHOW_VALUES[0];
 

@@ -18,6 +18,7 @@
 enum : uint32_t {
   EXTENSION_LOOP_MUSIC = 0x0001,  // the music starts again at its end for as long as the show runs
   EXTENSION_NO_HINT = 0x0002,     // the first picture shows no hint of the help key
+  EXTENSION_KIOSK = 0x0004,       // keys, clicks and the wheel do nothing; only `kioskExit` ends the show
 };
 
 // Motions of a picture while it is on screen (pan and zoom).
@@ -39,10 +40,20 @@ struct PictureExtra {
   uint32_t motion;  // MOTION_ value; unknown values are taken as MOTION_NONE
 };
 
+// A key combination as `kioskExit` holds it: the virtual-key code in the
+// low byte and the modifiers that must be held, exactly, above it.
+enum : uint32_t {
+  KEYS_ALT = 0x0100,
+  KEYS_CONTROL = 0x0200,
+  KEYS_SHIFT = 0x0400,
+  KEYS_KIOSK_EXIT = KEYS_CONTROL | KEYS_ALT | 'Q',  // a kiosk show's exit when it names none
+};
+
 struct ShowExtension {
   uint32_t flags;           // EXTENSION_ bits
   PictureExtra* pictures;   // `pictureCount` slots, or null
   int32_t pictureCount;     // at most the entry count
+  uint32_t kioskExit;       // KEYS_ combination that ends a kiosk show; 0 = KEYS_KIOSK_EXIT
 };
 
 // The picture's additions, or null when the show has none for entry `index`.

@@ -9,6 +9,7 @@
 #include "slide_end.h"
 #include "slide_handlers.h"
 #include "slide_help.h"
+#include "slide_kiosk.h"
 #include "slide_prefetch.h"
 #include "slide_window.h"
 
@@ -24,6 +25,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   if (!show) return 0;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, show->savedScreenSaver, nullptr, SPIF_UPDATEINIFILE);
   CBmpSetCursorHideDelay(show->view, 0);
+  SlideKioskStop(show);
   KillTimer(window, ID_SLIDE_TIMER);
   SlidePrefetchStop();
   show->timerId = 0;

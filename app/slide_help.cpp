@@ -176,6 +176,7 @@ void SlideHelpAfterChange(SlideShow* show) {
     return;
   }
   g_hintDone = true;
-  if (show->extension.flags & EXTENSION_NO_HINT) return;
+  // A kiosk show takes no keys: a hint of them would mislead.
+  if (show->extension.flags & (EXTENSION_NO_HINT | EXTENSION_KIOSK)) return;
   CBmpSetHint(show->view, SLIDE_HINT_TEXT, SLIDE_HINT_MS);
 }

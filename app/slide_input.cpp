@@ -6,6 +6,7 @@
 #include "slide_goto.h"
 #include "slide_handlers.h"
 #include "slide_help.h"
+#include "slide_kiosk.h"
 #include "slide_pause_mark.h"
 #include "slide_window.h"
 
@@ -55,9 +56,14 @@ void EndByKey(HWND window, SlideShow* show) {
 
 }  // namespace
 
-LRESULT SlideOnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
+LRESULT SlideOnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM lParam) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show || SlideHelpTakesKey(window, show, wParam)) return 0;
+  if (!show) return 0;
+  if (SlideIsKiosk(show)) {
+    SlideKioskKey(window, show, wParam, lParam);
+    return 0;
+  }
+  if (SlideHelpTakesKey(window, show, wParam)) return 0;
   switch (wParam) {
     case VK_BACK:
     case VK_LEFT:
@@ -93,9 +99,16 @@ LRESULT SlideOnKeyDown(HWND window, UINT, WPARAM wParam, LPARAM) {
   return 0;
 }
 
+LRESULT SlideOnSysKeyDown(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  SlideShow* show = SlideFromWindow(window);
+  if (!show || !SlideIsKiosk(show)) return DefWindowProcA(window, message, wParam, lParam);
+  SlideKioskKey(window, show, wParam, lParam);
+  return 0;
+}
+
 LRESULT SlideOnChar(HWND window, UINT, WPARAM wParam, LPARAM) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show || SlideHelpTakesChar(show, wParam)) return 0;
+  if (!show || SlideIsKiosk(show) || SlideHelpTakesChar(show, wParam)) return 0;
   switch (wParam) {
     case 'i':
       ToggleCaption(show);
@@ -121,7 +134,7 @@ LRESULT SlideOnTimer(HWND window, UINT, WPARAM, LPARAM) {
 
 LRESULT SlideOnWheel(HWND window, UINT, WPARAM wParam, LPARAM) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show || wheelBusy || SlideHelpTakesWheel(show)) return 0;
+  if (!show || SlideIsKiosk(show) || wheelBusy || SlideHelpTakesWheel(show)) return 0;
   wheelBusy = true;
   SlideGoTo(window, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? GOTO_PREVIOUS : GOTO_NEXT);
   wheelBusy = false;
@@ -136,7 +149,8 @@ LRESULT SlideOnGoTo(HWND window, UINT, WPARAM wParam, LPARAM) {
 // Posted, not called: the change runs after the view's mouse handling returns.
 int SlideNotify(CBmpNotify* notify) {
   HWND parent = GetParent(notify->view);
-  if (SlideHelpTakesNotice(static_cast<SlideShow*>(notify->userData), notify->code)) return 0;
+  auto* show = static_cast<SlideShow*>(notify->userData);
+  if (!show || SlideIsKiosk(show) || SlideHelpTakesNotice(show, notify->code)) return 0;
   switch (notify->code) {
     case CBMP_LEFT_DOUBLE_CLICK:
     case CBMP_MIDDLE_UP:

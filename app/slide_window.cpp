@@ -13,6 +13,7 @@
 #include "slide_goto.h"
 #include "slide_handlers.h"
 #include "slide_help.h"
+#include "slide_kiosk.h"
 #include "slide_shuffle.h"
 #include "view/caption.h"
 
@@ -28,6 +29,7 @@ const MsgMapEntry kSlideEntries[] = {
     {WM_DESTROY, SlideOnDestroy}, {WM_TIMER, SlideOnTimer},      {WM_KEYDOWN, SlideOnKeyDown},
     {WM_CHAR, SlideOnChar},       {WM_MOUSEMOVE, SlideOnIgnore}, {WM_SIZE, SlideOnSize},
     {WM_MOVE, SlideOnIgnore},     {WM_MOUSEWHEEL, SlideOnWheel}, {WM_SLIDE_GOTO, SlideOnGoTo},
+    {WM_SYSKEYDOWN, SlideOnSysKeyDown},
 };
 
 const MsgMap kSlideMap = {int32_t(sizeof kSlideEntries / sizeof kSlideEntries[0]), kSlideEntries,
@@ -91,7 +93,11 @@ LRESULT SlideOnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   SystemParametersInfoA(SPI_GETSCREENSAVEACTIVE, 0, &saved, 0);
   show->savedScreenSaver = saved;
   SystemParametersInfoA(SPI_SETSCREENSAVEACTIVE, FALSE, nullptr, SPIF_UPDATEINIFILE);
-  CBmpSetCursorHideDelay(show->view, 2000);
+  // A kiosk show hides the cursor for good instead.
+  if (SlideIsKiosk(show))
+    SlideKioskStart(show);
+  else
+    CBmpSetCursorHideDelay(show->view, 2000);
   return 0;
 }
 

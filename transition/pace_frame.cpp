@@ -41,7 +41,7 @@ constexpr int kLateMessages = 256;
 
 }  // namespace
 
-int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MSG* ending) {
+int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MSG* ending, bool inputEnds) {
   if (interval == 0) return 0;
   GdiFlush();
   int lateMessages = 0;
@@ -54,7 +54,7 @@ int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MS
       Sleep(1);
       continue;
     }
-    if (const int result = EndingResult(msg)) {
+    if (const int result = inputEnds ? EndingResult(msg) : 0) {
       if (ending) *ending = msg;
       return result;
     }

@@ -20,5 +20,6 @@ int PaceFrame(DWORD stepStart, DWORD interval);
 // PaceFrame for a running transition. It also ends, with TRANSITION_SKIP,
 // right after a dispatched message has set `*cutShort` (when given), and it
 // stores in `*ending` (when given) the message that ended the wait, so the
-// engine can tell which button it was.
-int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MSG* ending);
+// engine can tell which button it was. Without `inputEnds`, Escape and the
+// buttons are dispatched as any other message and end nothing by themselves.
+int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MSG* ending, bool inputEnds = true);

@@ -124,7 +124,7 @@ StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
     if (step) step(&f, progress);
     GdiFlush();
     MSG ending{};
-    const int result = PaceTransitionStep(now, 10, running.cutShort(), &ending);
+    const int result = PaceTransitionStep(now, 10, running.cutShort(), &ending, view->inputEndsTransition != 0);
     if (!ViewAlive(f.window, view)) return StepsOutcome{TRANSITION_CLOSE, true};
     if (result != TRANSITION_DONE && !ReleaseOfTakenPress(view, ending)) {
       NoteEndingButton(view, ending);

@@ -182,3 +182,8 @@ void CBmpSetPauseMark(HWND window, int shown) {
   if (!view || view->overlay.pauseMark == (shown ? 1 : 0)) return;
   ChangeOverlay(view, [&](ViewOverlay& overlay) { overlay.pauseMark = shown ? 1 : 0; });
 }
+
+void CBmpSetTransitionInput(HWND window, int endsTransition) {
+  CBmp* view = CBmpFromWindow(window);
+  if (view) view->inputEndsTransition = endsTransition ? 1 : 0;
+}

@@ -124,6 +124,8 @@ class CBmp {
   // Buttons (VIEW_BUTTON_*) whose press ended a transition: the view drops
   // their next release, so that such a click does nothing else.
   uint32_t transitionButtons = 0;
+  // Whether Escape and clicks end a running transition (kiosk shows: no).
+  int32_t inputEndsTransition = 1;
   int32_t frameMode = 0;
   int32_t smoothEnlarge = 0;
   int32_t smoothReduce = 0;
@@ -159,6 +161,9 @@ void CBmpSetOverlayLook(HWND view, HFONT font, const CaptionStyle* style);
 void CBmpSetPanel(HWND view, const char* text);
 void CBmpSetHint(HWND view, const char* text, int milliseconds);
 void CBmpSetPauseMark(HWND view, int shown);
+// Whether Escape, double clicks and clicks end a running transition (the
+// default) or are handled as any other message meanwhile (0).
+void CBmpSetTransitionInput(HWND view, int endsTransition);
 // Cuts the view's running transition short: the new picture is installed
 // as soon as the message being handled returns. Nothing happens when no
 // transition runs.

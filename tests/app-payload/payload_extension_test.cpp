@@ -140,7 +140,7 @@ TEST(PayloadExtension, WriterPutsTheBlockBetweenTableAndRecordsByteForByte) {
   s.delay = 5;
   s.gamma = 1;
   s.flags = SHOW_AUTO_ADVANCE;
-  s.extension = {EXTENSION_LOOP_MUSIC, extras, 2};
+  s.extension = {EXTENSION_LOOP_MUSIC, extras, 2, 0};
   PayloadPicture pictures[2] = {{"a.jpg", "a", {JPEG_A.data(), nullptr, JPEG_A.size()}},
                                 {"b.jpg", "b", {JPEG_B.data(), nullptr, JPEG_B.size()}}};
   FILE* file = tmpfile();
@@ -171,7 +171,7 @@ TEST(PayloadExtension, WriterPutsTheBlockBetweenTableAndRecordsByteForByte) {
 TEST(PayloadExtension, AnEmptyExtensionWritesNoBlock) {
   PictureExtra still[1] = {{0, 0, MOTION_NONE}};
   SlideShow s{};
-  s.extension = {0, still, 1};
+  s.extension = {0, still, 1, 0};
   EXPECT_TRUE(ExtensionEncode(&s.extension).empty());
   ReadBack r(ShowWithBlock({}));
   EXPECT_EQ(r.layout.extension.offset, -1);

@@ -98,7 +98,7 @@ std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   settings.captionStyle = spec.caption;
   std::vector<PictureExtra> extras = spec.extras;
   settings.extension = {spec.extensionFlags | (spec.hint ? 0u : uint32_t(EXTENSION_NO_HINT)), extras.data(),
-                        int32_t(extras.size())};
+                        int32_t(extras.size()), spec.kioskExit};
   PayloadMusic music{};
   snprintf(music.name, sizeof music.name, "%s", spec.musicName.c_str());
   music.data = PayloadSource{spec.music.data(), nullptr, spec.music.size()};

@@ -40,6 +40,7 @@ struct ShowSpec {
   // no hint of the help key unless a test asks for it, so that their
   // snapshots are those of the picture alone.
   bool hint = false;
+  uint32_t kioskExit = 0;  // KEYS_ combination of a kiosk show; 0: the default
   std::vector<PictureExtra> extras;  // by entry index
   std::string player;                // the player copied; empty: the one built here
 };

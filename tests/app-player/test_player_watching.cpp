@@ -2,7 +2,8 @@
 // h open and the next key, click or wheel turn closes without doing
 // anything else; the hint on the first picture of a show made with it; the
 // pause mark in the corner opposite the caption while an auto-advancing show
-// is paused. Each changes the screen only where it is drawn.
+// is paused. Each changes the screen only where it is drawn. A kiosk show
+// takes no input at all: only its exit keys end it.
 #include <gtest/gtest.h>
 
 #include "show_fixture.h"
@@ -180,6 +181,93 @@ TEST_F(PlayerWatching, TheFirstPictureShowsTheHintForAFewSecondsUnlessTheShowHas
 
   Play(hinted, "1000 key Right\n" + SnapshotAt(1100, Path("next.png")) + "1200 key Escape\n");
   EXPECT_EQ(Differences(image, Snapshot("next.png")).width(), 0) << "the next picture has no hint";
+}
+
+// The keys held around `key` at `time`, as "keydown" lines and their releases.
+std::string Combination(uint64_t time, const std::vector<std::string>& held, const std::string& key) {
+  const std::string at = std::to_string(time) + " ";
+  std::string script;
+  for (const std::string& k : held) script += at + "keydown " + k + "\n";
+  script += at + "key " + key + "\n";
+  for (const std::string& k : held) script += at + "keyup " + k + "\n";
+  return script;
+}
+
+// A kiosk show as the player alone makes it: the header says neither
+// auto-advance nor loop, and the pictures change through a transition.
+ShowSpec KioskSpec() {
+  ShowSpec spec;
+  spec.flags |= SHOW_TRANSITIONS | SHOW_FRAME_MODE | SHOW_CAPTION;
+  spec.effectMask = 1;
+  spec.delay = 1.0f;
+  spec.extensionFlags = EXTENSION_KIOSK;
+  spec.hint = true;  // a kiosk show has none anyway
+  spec.pictures = NumberedPictures(3, 320, 240);
+  return spec;
+}
+
+// Every input a passer-by could give, between and during changes, does
+// nothing: the show runs, loops and looks exactly as the same show left
+// alone, the cursor stays hidden from the start, and the exit keys end it.
+TEST_F(PlayerWatching, AKioskShowIgnoresEveryInputAndLoops) {
+  const std::string show = Make(KioskSpec());
+  const std::string exit = Combination(9000, {"Control", "Alt"}, "Q");
+  const ShowRun alone = Play(show, SnapshotAt(4500, Path("alone.png")) + exit);
+  std::string script;
+  const char* inputs[] = {"key Escape", "key Q", "dblclick left 300 300", "click middle 300 300",
+                          "click left 300 300", "click right 300 300", "wheel 1", "wheel -1", "key Space",
+                          "key F1", "char ?", "char i", "key Right", "key End", "alt+key F4", "move 10 10"};
+  uint64_t time = 300;
+  for (const char* input : inputs) {
+    script += std::to_string(time) + " " + input + "\n";
+    time += 270;  // some between changes, some during the transitions
+  }
+  const ShowRun pressed = Play(show, script + SnapshotAt(4500, Path("pressed.png")) + exit);
+  EXPECT_EQ(pressed.exitCode, 1);
+  EXPECT_EQ(pressed.titles(), alone.titles());
+  ASSERT_GE(alone.titles().size(), 5u) << "it advanced by itself and went round";
+  EXPECT_EQ(alone.titles()[3].substr(alone.titles()[3].find(' ') + 1), "e0") << "and looped";
+  ASSERT_FALSE(pressed.trace.empty());
+  const uint64_t end = pressed.trace.back().time;
+  EXPECT_GE(end, 9000u);
+  EXPECT_LT(end, 9100u) << "the exit keys end it at once";
+  EXPECT_EQ(pressed.events("cursor"),
+            (std::vector<std::string>{"0 cursor hidden", std::to_string(end) + " cursor shown"}));
+  EXPECT_EQ(pressed.events("screensaver"),
+            (std::vector<std::string>{"0 screensaver off", std::to_string(end) + " screensaver on"}));
+  EXPECT_EQ(Differences(Snapshot("alone.png"), Snapshot("pressed.png")).width(), 0);
+}
+
+// Only the exact combination ends the show, between changes and during one;
+// the author may choose another.
+TEST_F(PlayerWatching, OnlyTheKioskExitKeysEndTheShow) {
+  struct Case {
+    const char* what;
+    uint32_t exit;
+    std::string keys;
+    bool ends;
+  } cases[] = {
+      {"ctrl+alt+q, the default", 0, Combination(500, {"Control", "Alt"}, "Q"), true},
+      {"ctrl+alt+q during a change", 0, Combination(1500, {"Control", "Alt"}, "Q"), true},
+      {"ctrl+q", 0, Combination(500, {"Control"}, "Q"), false},
+      {"ctrl+alt+shift+q", 0, Combination(500, {"Control", "Alt", "Shift"}, "Q"), false},
+      {"ctrl+shift+x, chosen", KEYS_CONTROL | KEYS_SHIFT | 'X', Combination(500, {"Control", "Shift"}, "X"), true},
+      {"ctrl+alt+q when another is chosen", KEYS_CONTROL | KEYS_SHIFT | 'X',
+       Combination(500, {"Control", "Alt"}, "Q"), false},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec = KioskSpec();
+    spec.kioskExit = c.exit;
+    const ShowRun run = Play(Make(spec), c.keys + Combination(6000, {"Control", "Shift"}, "X") +
+                                             Combination(7000, {"Control", "Alt"}, "Q"));
+    EXPECT_EQ(run.exitCode, 1) << c.what;
+    ASSERT_FALSE(run.trace.empty()) << c.what;
+    const uint64_t end = run.trace.back().time;
+    if (c.ends)
+      EXPECT_LT(end, 1600u) << c.what;
+    else
+      EXPECT_GE(end, 6000u) << c.what;
+  }
 }
 
 }  // namespace

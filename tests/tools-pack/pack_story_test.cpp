@@ -31,7 +31,7 @@ class PackStory : public ::testing::Test {
     SlideShow s{};
     s.delay = 5;
     s.gamma = 1;
-    s.extension = {EXTENSION_LOOP_MUSIC, extras, 2};
+    s.extension = {EXTENSION_LOOP_MUSIC, extras, 2, 0};
     PayloadPicture pictures[2] = {{"a.jpg", "first", {jpeg_.data(), nullptr, jpeg_.size()}},
                                   {"b.jpg", "second", {jpeg_.data(), nullptr, jpeg_.size()}}};
     EXPECT_EQ(PayloadWrite(out, &s, nullptr, pictures, 2, nullptr, nullptr), PAYLOAD_OK);

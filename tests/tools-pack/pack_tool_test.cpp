@@ -23,6 +23,7 @@ struct Show {
   std::vector<std::string> captions;
   std::vector<Bytes> jpegs;
   int result = -1;
+  ShowExtension extension{};  // its flags and values; the pictures' part is released
 };
 
 // Reads a show with the player's reader, from the end of the player's image.
@@ -37,6 +38,8 @@ Show ReadShow(const std::string& path) {
     s.captions.push_back(s.show.captionText);
   }
   int32_t count = s.show.entryCount;
+  s.extension = s.show.extension;
+  s.extension.pictures = nullptr;
   PayloadRelease(&s.show);
   s.show.entryCount = count;
   fclose(file);
@@ -417,3 +420,38 @@ TEST_F(PackTool, InfoDescribesAShowFromAnotherWriter) {
 }
 
 }  // namespace
+
+// The settings for the people watching go into the extension block, and a
+// kiosk show's header advances and loops, so that players from before the
+// block still play it as a shop-window show.
+TEST_F(PackTool, HintAndKioskSettingsLandInTheExtensionBlock) {
+  struct Case {
+    const char* options;
+    uint32_t flags;
+    uint32_t exit;
+  } cases[] = {
+      {"--no-hint", EXTENSION_NO_HINT, 0},
+      {"--no-loop --no-auto-advance --kiosk", EXTENSION_KIOSK, 0},
+      {"--kiosk-exit Ctrl+Shift+F5 --no-hint", EXTENSION_KIOSK | EXTENSION_NO_HINT, KEYS_CONTROL | KEYS_SHIFT | VK_F5},
+      {"--kiosk --kiosk-exit alt+pagedown", EXTENSION_KIOSK, KEYS_ALT | VK_NEXT},
+  };
+  for (const Case& c : cases) {
+    RunResult run = RunCommand(Pack("-q -o " + In("show") + " " + c.options + " " + In("pics")));
+    ASSERT_EQ(run.exitCode, 0) << c.options << ": " << run.err;
+    Show s = ReadShow(dir_ / "show");
+    EXPECT_EQ(s.extension.flags, c.flags) << c.options;
+    EXPECT_EQ(s.extension.kioskExit, c.exit) << c.options;
+    if (c.flags & EXTENSION_KIOSK) {
+      EXPECT_EQ(s.show.flags & (SHOW_AUTO_ADVANCE | SHOW_LOOP), uint32_t(SHOW_AUTO_ADVANCE | SHOW_LOOP)) << c.options;
+    }
+  }
+  RunResult info = RunCommand(Pack("--info " + In("show")));
+  EXPECT_NE(info.out.find("extension flags: 0x0004 (kiosk)\nextension kioskExit: alt+pagedown\n"), std::string::npos)
+      << info.out;
+  for (const char* bad : {"q", "shift+q", "ctrl+meta+q", "ctrl+alt+", "ctrl+f13"}) {
+    RunResult refused = RunCommand(Pack("-o " + In("bad") + " --kiosk-exit '" + bad + "' " + In("pics")));
+    EXPECT_EQ(refused.exitCode, 2) << bad;
+    EXPECT_NE(refused.err.find("invalid --kiosk-exit"), std::string::npos) << bad << ": " << refused.err;
+    EXPECT_FALSE(fs::exists(dir_ / "bad")) << bad;
+  }
+}

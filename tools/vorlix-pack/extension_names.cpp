@@ -4,6 +4,7 @@
 const NamedBit EXTENSION_FLAG_NAMES[] = {
     {"loop-music", EXTENSION_LOOP_MUSIC},
     {"no-hint", EXTENSION_NO_HINT},
+    {"kiosk", EXTENSION_KIOSK},
 };
 const int EXTENSION_FLAG_NAME_COUNT = sizeof EXTENSION_FLAG_NAMES / sizeof EXTENSION_FLAG_NAMES[0];
 

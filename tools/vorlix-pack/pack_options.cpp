@@ -5,6 +5,7 @@
 #include <getopt.h>
 
 #include "caption_template.h"
+#include "key_combination.h"
 #include "show_settings.h"
 
 const char PACK_USAGE[] =
@@ -65,6 +66,11 @@ const char PACK_USAGE[] =
     "                           fit-enlarge, transitions)\n"
     "      --flags MASK         the flags word as a number\n"
     "      --no-hint            no \"F1 or ? for help\" hint on the first picture\n"
+    "      --kiosk              keys, clicks and the wheel do nothing, the cursor stays\n"
+    "                           hidden, the show advances and loops; only the exit\n"
+    "                           keys (or the window manager's close) end it\n"
+    "      --kiosk-exit KEYS    the keys that end a kiosk show (default ctrl+alt+q;\n"
+    "                           ctrl or alt among them); implies --kiosk\n"
     "      --keep-going         skip pictures that would not show instead of failing\n"
     "      --no-check           do not decode the pictures before packing\n"
     "      --no-sync            do not wait for the show to reach the disk\n"
@@ -89,7 +95,7 @@ enum OptionId {
   OPT_INFO, OPT_JSON, OPT_EXTRACT, OPT_VERSION, OPT_QUALITY, OPT_MAX_SIZE, OPT_SORT, OPT_AUTO_ROTATE,
   OPT_NO_AUTO_ROTATE, OPT_TARGET, OPT_CHECK, OPT_FORCE, OPT_EFFECT_ORDER, OPT_MOTION, OPT_LOOP_MUSIC,
   OPT_FIT_TO_MUSIC,
-  OPT_NO_HINT, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
+  OPT_NO_HINT, OPT_KIOSK, OPT_KIOSK_EXIT, OPT_FLAG_ON = 512, OPT_FLAG_OFF = 768,
 };
 
 // Flags the user sets by name; bit index into this table is added to OPT_FLAG_ON/OFF.
@@ -130,7 +136,8 @@ std::vector<option> LongOptions(std::vector<std::string>* names) {
       {"effect-order", required_argument, nullptr, OPT_EFFECT_ORDER},
       {"motion", required_argument, nullptr, OPT_MOTION}, {"loop-music", no_argument, nullptr, OPT_LOOP_MUSIC},
       {"fit-to-music", no_argument, nullptr, OPT_FIT_TO_MUSIC},
-      {"no-hint", no_argument, nullptr, OPT_NO_HINT},
+      {"no-hint", no_argument, nullptr, OPT_NO_HINT}, {"kiosk", no_argument, nullptr, OPT_KIOSK},
+      {"kiosk-exit", required_argument, nullptr, OPT_KIOSK_EXIT},
   };
   for (int i = 0; i < USER_FLAG_COUNT; ++i) {
     names->push_back(std::string("no-") + USER_FLAGS[i].name);
@@ -261,6 +268,16 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_CHECK: o->infoCheck = true; return true;
     case OPT_FORCE: o->force = true; return true;
     case OPT_NO_HINT: o->story.flags |= EXTENSION_NO_HINT; return true;
+    case OPT_KIOSK: o->story.flags |= EXTENSION_KIOSK; return true;
+    case OPT_KIOSK_EXIT: {
+      std::string why;
+      if (!ParseKeyCombination(arg, &o->kioskExit, &why)) {
+        *error = "invalid --kiosk-exit: " + why;
+        return false;
+      }
+      o->story.flags |= EXTENSION_KIOSK;
+      return true;
+    }
     case OPT_SORT: {
       std::string order = arg;
       if (order == "name") o->sort = PackSort::Name;
@@ -324,5 +341,7 @@ bool ParsePackOptions(int argc, char** argv, PackOptions* options, std::string* 
   if (s->windowMode == 0) s->flags |= SHOW_FULL_SCREEN;
   else s->flags &= ~static_cast<uint32_t>(SHOW_FULL_SCREEN);
   s->flags |= SHOW_CENTER_WINDOW | SHOW_POPUP;
+  // Players that know no kiosk still advance and loop it, whatever came before.
+  if (options->story.flags & EXTENSION_KIOSK) s->flags |= SHOW_AUTO_ADVANCE | SHOW_LOOP;
   return CheckShape(options, error);
 }

@@ -38,6 +38,7 @@ struct PackOptions {
   bool infoCheck = false;   // --info --check: decode every picture
   bool force = false;       // --extract may replace files
   bool effectsGiven = false;
+  uint32_t kioskExit = 0;   // KEYS_ combination ending a kiosk show; 0: the player's default
   StoryOptions story;       // per-picture times, effects and motions, music loop
   bool captionGiven = false;
   bool verbose = false;     // name the files of a folder that are not pictures

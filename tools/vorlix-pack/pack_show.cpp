@@ -385,7 +385,8 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
   ProgressBar bar("packing", total, !p->options.quiet);
   WriteProgress progress{&bar};
   SlideShow settings = p->options.settings;
-  settings.extension = {p->options.story.flags, p->extras.data(), static_cast<int32_t>(p->extras.size())};
+  settings.extension = {p->options.story.flags, p->extras.data(), static_cast<int32_t>(p->extras.size()),
+                        p->options.kioskExit};
   return PayloadWrite(out, &settings, music, records.data(), static_cast<int32_t>(records.size()), OnProgress,
                       &progress);
 }

@@ -18,6 +18,7 @@
 #include "ansi_text.h"
 #include "captions_file.h"
 #include "extension_names.h"
+#include "key_combination.h"
 #include "image/bitmap.h"
 #include "image/jpeg_load.h"
 #include "music_extract.h"
@@ -119,7 +120,12 @@ void PrintExtension(const OpenShow& open) {
   printf("extension flags: 0x%04X (%s)\n", x.flags,
          FormatBits(x.flags, EXTENSION_FLAG_NAMES, EXTENSION_FLAG_NAME_COUNT).c_str());
   for (int i = 1; i < EXTENSION_SHOW_VALUE_COUNT; ++i) {
-    printf("extension %s: %u\n", EXTENSION_SHOW_VALUES[i].name, x.*EXTENSION_SHOW_VALUES[i].field);
+    const uint32_t value = x.*EXTENSION_SHOW_VALUES[i].field;
+    if (value == 0) continue;  // not set
+    if (EXTENSION_SHOW_VALUES[i].field == &ShowExtension::kioskExit)
+      printf("extension %s: %s\n", EXTENSION_SHOW_VALUES[i].name, KeyCombinationName(value).c_str());
+    else
+      printf("extension %s: %u\n", EXTENSION_SHOW_VALUES[i].name, value);
   }
   printf("extension pictures: %d\n", x.pictureCount);
 }
@@ -194,6 +200,7 @@ std::string JsonExtension(const OpenShow& open) {
     const ShowExtension& x = open.show.extension;
     text += ", \"flagNames\": " + JsonNames(x.flags, EXTENSION_FLAG_NAMES, EXTENSION_FLAG_NAME_COUNT);
     for (int i = 0; i < EXTENSION_SHOW_VALUE_COUNT; ++i) {
+      if (i > 0 && x.*EXTENSION_SHOW_VALUES[i].field == 0) continue;  // not set
       text += ", " + Json(EXTENSION_SHOW_VALUES[i].name) + ": " + std::to_string(x.*EXTENSION_SHOW_VALUES[i].field);
     }
     text += ", \"pictures\": " + std::to_string(x.pictureCount);

@@ -85,8 +85,10 @@ float DelayForMilliseconds(int ms) {
 void PrepareShowForRecording(SlideShow* show, int delayMs) {
   show->flags |= SHOW_AUTO_ADVANCE;
   show->flags &= ~uint32_t(SHOW_LOOP);
-  // Nobody watching the video can press the help key.
+  // Nobody watching the video can press the help key; and a kiosk show,
+  // which would loop for ever, is rendered once through like any other.
   show->extension.flags |= EXTENSION_NO_HINT;
+  show->extension.flags &= ~uint32_t(EXTENSION_KIOSK);
   if (delayMs >= 0) show->delay = DelayForMilliseconds(delayMs);
 }
 
