@@ -14,6 +14,7 @@
 #include "gdi/bitmap.h"
 #include "gdi/dc.h"
 #include "gdi/resample.h"
+#include "process/processors.h"
 
 using namespace vorlix;
 
@@ -112,7 +113,7 @@ constexpr long long kPixelsPerBand = 1 << 18;
 constexpr unsigned kMostBands = 8;
 
 unsigned BandCount(long long pixels, int rows) {
-  static const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+  static const unsigned cores = ProcessUsableProcessors();
   long long bands = std::min<long long>({pixels / kPixelsPerBand, rows / 16, cores, kMostBands});
   return unsigned(std::max(1LL, bands));
 }

@@ -1,6 +1,8 @@
 // Kernel services: the module path, the temporary folder, threads and waits,
-// the run-time lookup of SetLayout and the ANSI code page.
+// the run-time lookup of SetLayout, the ANSI code page, and the processors
+// the process may use.
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,6 +11,7 @@
 #include <vector>
 #include <string>
 
+#include "process/processors.h"
 #include "windows.h"
 
 namespace {
@@ -145,6 +148,30 @@ TEST(CodePages, BackToAnsiSubstitutesWhatHasNoByte) {
   EXPECT_EQ(written, 4);
   EXPECT_STREQ(out, "a\x80?");
   EXPECT_TRUE(usedDefault);
+}
+
+}  // namespace
+
+namespace {
+
+// Started under taskset or in a container limited to some CPUs, work is
+// split for those, not for every core of the machine.
+TEST(UsableProcessors, FollowTheAffinityMask) {
+  cpu_set_t original;
+  ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+  std::vector<int> allowed;
+  for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+    if (CPU_ISSET(cpu, &original)) allowed.push_back(cpu);
+  EXPECT_EQ(ProcessUsableProcessors(), allowed.size());
+  for (size_t count : {size_t{1}, size_t{2}}) {
+    if (count > allowed.size()) break;
+    cpu_set_t some;
+    CPU_ZERO(&some);
+    for (size_t i = 0; i < count; ++i) CPU_SET(allowed[i], &some);
+    ASSERT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    EXPECT_EQ(ProcessUsableProcessors(), count);
+  }
+  ASSERT_EQ(sched_setaffinity(0, sizeof original, &original), 0);
 }
 
 }  // namespace

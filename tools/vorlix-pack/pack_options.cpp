@@ -75,7 +75,7 @@ const char PACK_USAGE[] =
     "      --no-check           do not decode the pictures before packing\n"
     "      --no-sync            do not wait for the show to reach the disk\n"
     "  -r, --recursive          take the pictures of sub-folders too\n"
-    "  -j, --jobs N             decoding threads (default: one per core)\n"
+    "  -j, --jobs N             decoding threads (default: one per processor the tool may use)\n"
     "  -q, --quiet              no warnings or progress\n"
     "  -v, --verbose            name each file of a folder that is not a picture\n"
     "      --info SHOW          describe a show; --json as JSON; --check decodes every\n"

@@ -28,7 +28,7 @@ struct PackOptions {
   bool sync = true;         // make the show durable before it replaces the target
   bool json = false;
   bool quiet = false;
-  int jobs = 0;             // 0: one per core
+  int jobs = 0;             // 0: one per processor the process may use
   bool autoRotate = true;
   int quality = 92;
   int maxWidth = 0;         // 0: pictures keep their size

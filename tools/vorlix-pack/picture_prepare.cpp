@@ -25,6 +25,7 @@
 #include "jpeg_frame.h"
 #include "jpeg_orient.h"
 #include "picture_convert.h"
+#include "processors.h"
 #include "progress_bar.h"
 #include "video_signature.h"
 
@@ -319,7 +320,7 @@ uint64_t JpegDecodeBytes(const uint8_t* jpeg, size_t size) {
 std::vector<PreparedPicture> PreparePictures(const std::vector<std::string>& paths, const PrepareSettings& settings) {
   std::vector<PreparedPicture> pictures(paths.size());
   int jobs = settings.jobs;
-  if (jobs <= 0) jobs = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  if (jobs <= 0) jobs = static_cast<int>(ProcessUsableProcessors());
   jobs = std::min<int>(jobs, static_cast<int>(std::max<size_t>(1, paths.size())));
   std::atomic<size_t> next{0}, done{0};
   ProgressBar bar("preparing", paths.size(), settings.progress);

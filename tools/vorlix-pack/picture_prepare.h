@@ -19,7 +19,7 @@ struct PrepareSettings {
   int maxWidth = 0;          // 0: no limit
   int maxHeight = 0;
   uint32_t background = 0;   // 0x00BBGGRR, under transparent pixels
-  int jobs = 0;              // 0: one per core
+  int jobs = 0;              // 0: one per processor the process may use
   bool progress = false;
 };
 

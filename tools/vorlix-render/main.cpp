@@ -18,6 +18,7 @@
 #include "output_file.h"
 #include "output_target.h"
 #include "process_start.h"
+#include "processors.h"
 #include "render_options.h"
 #include "render_progress.h"
 #include "show_input.h"
@@ -103,7 +104,7 @@ int Run(const RenderOptions& options) {
     return 1;
   }
   EncoderPlan plan;
-  const int threads = int(std::max(1u, std::thread::hardware_concurrency()));
+  const int threads = int(ProcessUsableProcessors());
   if (!StartGstreamer(&error) || !PlanEncoder(options.format, options.quality, {options.width, options.height, options.fps}, threads, &plan,
                                                 &error)) {
     Error(error);
