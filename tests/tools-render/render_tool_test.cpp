@@ -14,6 +14,7 @@
 #include <sys/sysmacros.h>
 
 #include "show_fixture.h"
+#include "tests/support/jpeg_fixture.h"
 
 namespace {
 
@@ -276,6 +277,67 @@ TEST_F(RenderTool, MusicThatCannotBeDecodedLeavesASilentTrackAndAWarning) {
 }
 
 // ---- what cannot be rendered ----
+
+// Every frame of a video decoded to RGB, 3 bytes a pixel.
+Bytes DecodeFrames(const std::string& video, const ScratchDir& dir) {
+  const std::string frames = dir / "decoded.rgb";
+  RunCommand("timeout 60 gst-launch-1.0 -q filesrc location=" + Quote(video) +
+             " ! decodebin ! videoconvert ! video/x-raw,format=RGB ! filesink location=" + Quote(frames));
+  return ReadBytes(frames);
+}
+
+// Peak signal to noise over the frames both videos have, in decibels.
+double Psnr(const Bytes& a, const Bytes& b) {
+  const size_t n = std::min(a.size(), b.size());
+  if (n == 0) return 0;
+  double squares = 0;
+  for (size_t i = 0; i < n; ++i) squares += double(int(a[i]) - int(b[i])) * double(int(a[i]) - int(b[i]));
+  return squares == 0 ? 99 : 10 * std::log10(255.0 * 255.0 * double(n) / squares);
+}
+
+// A photo's fine detail costs bits. A quality level is a constant quality,
+// never quietly held under a bit rate (the H.264 encoder's own default
+// would hold it at 2 Mbit/s): a 640 x 480 picture of fine detail keeps close
+// to the lossless render at every level, and a higher level never looks
+// worse than a lower one.
+TEST_F(RenderTool, FineDetailKeepsItsQualityAtEveryLevel) {
+  const int width = 640, height = 480;
+  std::vector<uint8_t> pixels(size_t(width) * height * 3);
+  uint32_t random = 12345;
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    random = random * 1103515245u + 12345u;
+    const int x = int(i / 3 % width), y = int(i / 3 / width);
+    pixels[i] = uint8_t((x + y) / 3 % 128 + (random >> 25));  // a gradient under fine noise
+  }
+  JpegEncodeOptions options;
+  options.quality = 95;
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE;
+  spec.delay = 1.0f;
+  spec.pictures = {{"detail", "", EncodeJpeg(pixels.data(), width, height, 3, options)}};
+  const std::string show = shows.Make(spec);
+  const std::string size = " --size 640x480 --fps 10";
+  const std::string lossless = out / "lossless.mkv";
+  ASSERT_EQ(Render(show, lossless, "--format mkv-lossless" + size).exitCode, 0);
+  ScratchDir decoded;
+  const Bytes reference = DecodeFrames(lossless, decoded);
+  ASSERT_GE(reference.size(), size_t(width) * height * 3 * 5);
+  struct Level {
+    const char* quality;
+    double lowest;  // decibels; with the 2 Mbit/s ceiling 24.9, 28.0 and 28.7
+  } levels[] = {{"draft", 28}, {"good", 31}, {"best", 31}};
+  double previous = 0;
+  for (const Level& level : levels) {
+    SCOPED_TRACE(level.quality);
+    const std::string video = out / (std::string("detail-") + level.quality + ".mp4");
+    const RunResult run = Render(show, video, std::string("--quality ") + level.quality + size);
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const double psnr = Psnr(DecodeFrames(video, decoded), reference);
+    EXPECT_GE(psnr, level.lowest);
+    EXPECT_GE(psnr, previous);
+    previous = psnr;
+  }
+}
 
 TEST_F(RenderTool, FailuresSayWhyAndLeaveTheOutputAlone) {
   const std::string show = shows.Make(MusicShow(1.0));

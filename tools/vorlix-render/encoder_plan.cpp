@@ -64,8 +64,11 @@ bool PlanMp4(VideoQuality q, int fps, int threads, EncoderPlan* plan, std::strin
   for (const Element& e : kAac)
     if (!aac && Installed(e.name)) aac = &e;
   if (!aac) return Require(kAac[0], "AAC encoder", error);
-  // "qual" is constant quality at the rate factor given as "quantizer".
-  plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! x264enc pass=qual quantizer=" +
+  // "qual" is constant quality at the rate factor given as "quantizer". The
+  // element also takes its bit rate as the ceiling of that mode unless the
+  // rate buffer is empty: a ceiling would cut the quality of detailed photos
+  // in silence, so there is none.
+  plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! x264enc pass=qual vbv-buf-capacity=0 quantizer=" +
                 N(Pick(q, 26, 21, 18)) + " speed-preset=" + Pick(q, "veryfast", "fast", "slow") +
                 " key-int-max=" + N(2 * fps) +
                 " threads=" + N(threads) + " ! video/x-h264,profile=high";
@@ -93,13 +96,16 @@ bool PlanWebm(bool av1, VideoQuality q, const PlanSize& size, int threads, Encod
                   " keyframe-max-dist=" + N(2 * fps) + " ! av1parse";  // WebM takes the parsed OBU stream
   } else {
     if (!Require({"vp9enc", "gstreamer1.0-plugins-good"}, "VP9 encoder", error)) return false;
-    // Constrained quality at cq-level; the bit rate is only a ceiling, a
-    // fifth of a bit a pixel. A deadline of 1 is libvpx's fast mode, a second
-    // its good one.
-    const int64_t ceiling = int64_t(size.width) * size.height * fps / 5;
+    // A constant quantizer: the element's constrained-quality mode alone
+    // lets libvpx's fast mode spend far more bits than the look needs, and
+    // takes the bit rate as a ceiling, which would blur exactly the detailed
+    // photos a show is made of; so the quantizer is held and the ceiling put
+    // out of reach. A deadline of 1 is libvpx's fast mode, a second its good
+    // one.
+    const int quantizer = Pick(q, 36, 28, 20);
     plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! vp9enc end-usage=cq "
-                  "cq-level=" + N(Pick(q, 40, 32, 24)) + " target-bitrate=" + N(int(std::min<int64_t>(ceiling, INT32_MAX))) +
-                  " deadline=" + N(Pick<int64_t>(q, 1, 1, 1000000)) +
+                  "cq-level=" + N(quantizer) + " min-quantizer=" + N(quantizer) + " max-quantizer=" + N(quantizer) +
+                  " target-bitrate=" + N(INT32_MAX) + " deadline=" + N(Pick<int64_t>(q, 1, 1, 1000000)) +
                   " cpu-used=" + N(Pick(q, 8, 5, 2)) + " row-mt=true tile-columns=" + N(tiles) +
                   " threads=" + N(threads) + " keyframe-max-dist=" + N(2 * fps);
   }

@@ -19,7 +19,8 @@ const char RENDER_USAGE[] =
     "                      webm-av1 (AV1 + Opus), mkv-lossless (FFV1 + FLAC);\n"
     "                      without it, a .webm or .mkv output chooses, and\n"
     "                      another extension than .mp4 is refused\n"
-    "  --quality Q         draft, good (default) or best\n"
+    "  --quality Q         draft, good (default; also normal) or best (also high):\n"
+    "                      each a constant quality, with no bit rate ceiling\n"
     "  --delay MS          each picture stays MS milliseconds after its change,\n"
     "                      instead of the show's own delay\n"
     "  -q, --quiet         no progress bar and no summary\n"
@@ -65,8 +66,8 @@ bool ParseFormat(const std::string& text, VideoFormat* format) {
 
 bool ParseQuality(const std::string& text, VideoQuality* quality) {
   if (text == "draft") *quality = VideoQuality::Draft;
-  else if (text == "good") *quality = VideoQuality::Good;
-  else if (text == "best") *quality = VideoQuality::Best;
+  else if (text == "good" || text == "normal") *quality = VideoQuality::Good;
+  else if (text == "best" || text == "high") *quality = VideoQuality::Best;
   else return false;
   return true;
 }
@@ -182,7 +183,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     if (!option("--quality")) return false;
     if (matched) {
       if (!ParseQuality(value, &o->quality)) {
-        *error = "--quality " + value + ": not draft, good or best";
+        *error = "--quality " + value + ": not draft, good (normal) or best (high)";
         return false;
       }
       continue;
