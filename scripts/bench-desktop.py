@@ -1,17 +1,25 @@
 #!/usr/bin/python3
-"""The desktop part of the benchmarks: the built player and feh on the same
-generated pictures under a private Xvfb (1920x1080, started and ended by its
-process id here), one program at a time. What is on screen is read from the
-root window (a small square at its centre, polled with XGetImage), never
-taken from the program's own word; keys go in through XTest.
+"""The desktop part of the benchmarks: the built player, feh and nsxiv on the
+same generated photo-like pictures (gradients under noise of several scales)
+under a private Xvfb (1920x1080 unless --screen says otherwise, started and
+ended by its process id here), one program at a time. What is on screen is
+read from the root window, never taken from the program's own word; keys go
+in through XTest.
+
+A picture counts as on screen when the screen matches the program's own
+settled frame of it: 48 full-width rows spread over the screen, each pixel
+within a few levels. Each program's settled frames are taken first, in a run
+of its own that waits until the screen has stopped changing, so a program
+that draws a rough picture first and a smooth one later is timed to the
+smooth one, and a fill of the background or a frame half drawn never counts.
 
 For each picture size it prints, per program: the time from exec to the first
 picture on screen, from a key to the next picture on screen (median over the
-changes of several runs), from Escape to the process's exit, and the peak
-resident memory; each beside feh's figure and a bare libjpeg decode of the
-same files (Pillow's, in this process) as ratios.
+changes of several runs), from the quit key to the process's exit, and the
+peak resident memory; each beside the best peer's figure and a bare libjpeg
+decode of the same files (Pillow's, in this process) as ratios.
 
-  scripts/bench-desktop.py PLAYER_DIR [RUNS]
+  scripts/bench-desktop.py PLAYER_DIR [RUNS] [--screen WxH]
 """
 import ctypes
 import ctypes.util
@@ -24,13 +32,16 @@ import sys
 import tempfile
 import time
 
-from PIL import Image, ImageDraw
+from PIL import Image, ImageChops
 
 WIDTH, HEIGHT = 1920, 1080
-# One colour a picture, at its centre, so the watcher knows which is shown.
-MARKS = [(230, 40, 40), (40, 220, 40), (40, 40, 230), (230, 220, 40)]
-SIZES = [("12MP", 4000, 3000), ("1080p", 1920, 1080)]
+PICTURES = 4
+SIZES = [("24MP", 6000, 4000), ("12MP", 4000, 3000), ("1080p", 1920, 1080)]
 TIMEOUT = 20.0
+# The rows compared, and how close a pixel must come to the settled frame.
+ROWS = 48
+TOLERANCE = 6
+OFF_LIMIT = 0.002  # the share of samples allowed past it
 
 
 # ---- X11 through ctypes ------------------------------------------------------------
@@ -73,24 +84,18 @@ class Screen:
             raise RuntimeError("cannot open display " + display)
         self.root = self.x11.XDefaultRootWindow(self.dpy)
 
-    def centre(self):
-        """Mean colour of a 16 x 16 square at the screen's centre."""
-        img = self.x11.XGetImage(self.dpy, self.root, WIDTH // 2 - 8, HEIGHT // 2 - 8, 16, 16, 0xFFFFFFFF, 2)
-        if not img:
-            return (0, 0, 0)
-        im = img.contents
-        raw = ctypes.string_at(im.data, im.bytes_per_line * im.height)
-        sums = [0, 0, 0]
-        for y in range(im.height):
-            row = raw[y * im.bytes_per_line:(y + 1) * im.bytes_per_line]
-            for x in range(im.width):
-                b, g, r = row[4 * x], row[4 * x + 1], row[4 * x + 2]
-                sums[0] += r
-                sums[1] += g
-                sums[2] += b
-        n = im.width * im.height
-        DESTROY(im.destroy_image)(img)
-        return tuple(s // n for s in sums)
+    def rows(self):
+        """ROWS full-width rows spread evenly over the screen, as one RGB image."""
+        chunks = []
+        for i in range(ROWS):
+            y = (2 * i + 1) * HEIGHT // (2 * ROWS)
+            img = self.x11.XGetImage(self.dpy, self.root, 0, y, WIDTH, 1, 0xFFFFFFFF, 2)
+            if not img:
+                return None
+            im = img.contents
+            chunks.append(ctypes.string_at(im.data, WIDTH * 4))
+            DESTROY(im.destroy_image)(img)
+        return Image.frombytes("RGB", (WIDTH, ROWS), b"".join(chunks), "raw", "BGRX")
 
     def key(self, name):
         code = self.x11.XKeysymToKeycode(self.dpy, self.x11.XStringToKeysym(name.encode()))
@@ -106,28 +111,52 @@ class Screen:
         self.x11.XSync(self.dpy, 0)
 
 
-def near(colour, mark, tolerance=40):
-    return all(abs(a - b) <= tolerance for a, b in zip(colour, mark))
+def matches(rows, settled):
+    """Whether the rows show the settled frame: nearly every sample within TOLERANCE."""
+    if rows is None or settled is None:
+        return False
+    histogram = ImageChops.difference(rows, settled).histogram()
+    off = sum(sum(histogram[band * 256 + TOLERANCE + 1:band * 256 + 256]) for band in range(3))
+    return off <= OFF_LIMIT * WIDTH * ROWS * 3
 
 
-def wait_for(screen, mark, deadline):
+def wait_for(screen, settled, deadline):
     while time.perf_counter() < deadline:
-        if near(screen.centre(), mark):
+        if matches(screen.rows(), settled):
             return time.perf_counter()
         time.sleep(0.0005)
+    return None
+
+
+def settle(screen, deadline, quiet=1.0):
+    """The screen once it has not changed for `quiet` seconds, or None."""
+    last, since = screen.rows(), time.perf_counter()
+    while time.perf_counter() < deadline:
+        time.sleep(0.05)
+        now = screen.rows()
+        if now is None or last is None or not matches(now, last):
+            last, since = now, time.perf_counter()
+        elif time.perf_counter() - since >= quiet:
+            return now
     return None
 
 
 # ---- pictures ----------------------------------------------------------------------
 
 def make_pictures(folder, width, height):
+    """Photo-like pictures: a sky-like gradient, soft texture of two scales and
+    fine grain, each picture its own."""
     paths = []
-    for k, mark in enumerate(MARKS):
-        im = Image.linear_gradient("L").resize((width, height))
-        im = Image.merge("RGB", (im, im.rotate(90).resize((width, height)), im.transpose(Image.FLIP_LEFT_RIGHT)))
-        draw = ImageDraw.Draw(im)
-        side = height // 5
-        draw.rectangle([width // 2 - side, height // 2 - side, width // 2 + side, height // 2 + side], fill=mark)
+    for k in range(PICTURES):
+        sky = Image.linear_gradient("L").rotate(35 * k + 10).resize((width, height))
+        large = Image.effect_noise((max(width // 240, 2), max(height // 240, 2)), 90).resize((width, height), Image.BICUBIC)
+        medium = Image.effect_noise((max(width // 24, 2), max(height // 24, 2)), 60).resize((width, height), Image.BICUBIC)
+        grain = Image.effect_noise((width, height), 12)
+        texture = Image.blend(large, medium, 0.4)
+        r = Image.blend(sky, texture, 0.5)
+        g = Image.blend(texture, grain, 0.25)
+        b = Image.blend(sky.transpose(Image.FLIP_LEFT_RIGHT), texture, 0.3 + 0.1 * k)
+        im = Image.merge("RGB", (r, g, b))
         path = os.path.join(folder, f"{k:02d}.jpg")
         im.save(path, quality=90)
         paths.append(path)
@@ -147,23 +176,59 @@ def bare_decode(paths, rounds=3):
 
 # ---- one program, one run -------------------------------------------------------------
 
-def run(screen, command, env, changes):
+class Program:
+    def __init__(self, name, command, next_key, quit_key):
+        self.name, self.command, self.next_key, self.quit_key = name, command, next_key, quit_key
+        self.settled = []
+
+
+def stop(proc):
+    if proc.poll() is None:
+        proc.kill()
+    proc.wait()
+
+
+def settled_frames(screen, program, env):
+    """The program's own settled frame of each picture, in a run of their own."""
+    proc = subprocess.Popen(program.command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        frames = []
+        time.sleep(0.5)
+        screen.park_pointer()
+        for k in range(PICTURES):
+            deadline = time.perf_counter() + 3 * TIMEOUT
+            if k > 0:
+                screen.key(program.next_key)
+                # A slow decode leaves the last picture up for a while.
+                while time.perf_counter() < deadline and matches(screen.rows(), frames[-1]):
+                    time.sleep(0.05)
+            frame = settle(screen, deadline)
+            if frame is None or (frames and matches(frame, frames[-1])):
+                print(f"{program.name}: picture {k} never settled into a frame of its own", file=sys.stderr)
+                return []
+            frames.append(frame)
+        return frames
+    finally:
+        stop(proc)
+
+
+def run(screen, program, env):
     result = {"first": None, "changes": [], "exit": None, "rss": None}
     start = time.perf_counter()
-    proc = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    proc = subprocess.Popen(program.command, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        shown = wait_for(screen, MARKS[0], start + TIMEOUT)
+        shown = wait_for(screen, program.settled[0], start + TIMEOUT)
         if shown is None:
             return result
         result["first"] = shown - start
         screen.park_pointer()
-        for k in range(1, changes + 1):
+        for k in range(1, PICTURES):
             time.sleep(0.5)  # on screen a while, as in a show
             sent = time.perf_counter()
-            screen.key("Right")
-            shown = wait_for(screen, MARKS[k % len(MARKS)], sent + TIMEOUT)
+            screen.key(program.next_key)
+            shown = wait_for(screen, program.settled[k], sent + TIMEOUT)
             if shown is None:
-                print(f"{command[0]}: picture {k} never came; the centre shows {screen.centre()}", file=sys.stderr)
+                print(f"{program.name}: picture {k} never came", file=sys.stderr)
                 return result
             result["changes"].append(shown - sent)
         time.sleep(0.3)
@@ -171,7 +236,7 @@ def run(screen, command, env, changes):
         # figure wait4 gives would count this process's memory at the fork).
         result["rss"] = peak_rss(proc.pid)
         sent = time.perf_counter()
-        screen.key("Escape")
+        screen.key(program.quit_key)
         while time.perf_counter() < sent + TIMEOUT:
             pid, status = os.waitpid(proc.pid, os.WNOHANG)
             if pid == proc.pid:
@@ -181,9 +246,8 @@ def run(screen, command, env, changes):
             time.sleep(0.0005)
         return result
     finally:
-        if proc.returncode is None and proc.poll() is None:
-            proc.kill()
-            proc.wait()
+        if proc.returncode is None:
+            stop(proc)
 
 
 def peak_rss(pid):
@@ -217,15 +281,21 @@ def start_xvfb():
 
 
 def main():
-    if len(sys.argv) < 2:
+    global WIDTH, HEIGHT
+    args = sys.argv[1:]
+    if "--screen" in args:
+        at = args.index("--screen")
+        WIDTH, HEIGHT = (int(v) for v in args[at + 1].split("x"))
+        del args[at:at + 2]
+    if not args:
         print(__doc__)
         return 2
-    bin_dir = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
-    for tool in ("Xvfb", "feh"):
-        if not shutil.which(tool):
-            print(f"desktop bench skipped: {tool} is not installed")
-            return 0
+    bin_dir = args[0]
+    runs = int(args[1]) if len(args) > 1 else 3
+    if not shutil.which("Xvfb"):
+        print("desktop bench skipped: Xvfb is not installed")
+        return 0
+    peers = [name for name in ("feh", "nsxiv") if shutil.which(name)]
     work = tempfile.mkdtemp(prefix="vorlix-desktop-bench-")
     xvfb, display = start_xvfb()
     try:
@@ -243,11 +313,16 @@ def main():
             subprocess.run([os.path.join(bin_dir, "vorlix-pack"), "-q", "-o", show, "--caption", "none",
                             "--no-auto-advance", "--no-transitions", "--no-loop", "--frame-mode", "--fit-enlarge",
                             "--no-sync", "--no-hint"] + paths, check=True)
-            programs = [("vorlix", [show]), ("feh", ["feh", "-F", "-Z", "--hide-pointer"] + paths)]
+            programs = [Program("vorlix", [show], "Right", "Escape")]
+            if "feh" in peers:
+                programs.append(Program("feh", ["feh", "-F", "-Z", "--hide-pointer"] + paths, "Right", "Escape"))
+            if "nsxiv" in peers:
+                programs.append(Program("nsxiv", ["nsxiv", "-f", "-b", "-s", "f"] + paths, "n", "q"))
             figures = {}
-            for name, command in programs:
-                results = [run(screen, command, env, len(MARKS) - 1) for _ in range(runs)]
-                figures[name] = {
+            for program in programs:
+                program.settled = settled_frames(screen, program, env)
+                results = [run(screen, program, env) for _ in range(runs)] if program.settled else []
+                figures[program.name] = {
                     "first": median([r["first"] for r in results]),
                     "change": median([c for r in results for c in r["changes"]]),
                     "exit": median([r["exit"] for r in results]),
@@ -255,25 +330,28 @@ def main():
                 }
             decode = bare_decode(paths)
             rows.append((label, figures, decode))
-        print(f"## desktop ({WIDTH}x{HEIGHT} Xvfb, {runs} runs, medians; decode = Pillow's libjpeg decode of the same files)")
-        print(f"{'pictures':8} {'figure':14} {'vorlix':>10} {'feh':>10} {'vorlix/feh':>11} {'decode':>9} "
-              f"{'vorlix/decode':>14} {'feh/decode':>11}")
+        names = ["vorlix"] + [p for p in peers]
+        print(f"## desktop ({WIDTH}x{HEIGHT} Xvfb, {runs} runs, medians; best = the best peer's figure; "
+              f"decode = Pillow's libjpeg decode of the same files)")
+        print(f"{'pictures':8} {'figure':14} " + " ".join(f"{n:>10}" for n in names) +
+              f" {'vorlix/best':>12} {'decode':>9} {'vorlix/decode':>14}")
         for label, figures, decode in rows:
             for key, unit, scale in (("first", "ms", 1e3), ("change", "ms", 1e3), ("exit", "ms", 1e3),
                                      ("rss", "MiB", 1.0)):
-                ours, theirs = figures["vorlix"][key], figures["feh"][key]
-
                 def text(v):
                     return f"{v * scale:8.1f}{unit:>2}" if v is not None else "      none"
 
-                ratio = f"{ours / theirs:11.2f}" if ours and theirs else "          -"
+                ours = figures["vorlix"][key]
+                theirs = [figures[p][key] for p in peers if figures[p][key] is not None]
+                best = min(theirs) if theirs else None
+                ratio = f"{ours / best:12.2f}" if ours and best else "           -"
                 if key in ("first", "change"):
                     dec = f"{decode * 1e3:7.1f}ms"
                     ro = f"{ours / decode:14.2f}" if ours else "             -"
-                    rt = f"{theirs / decode:11.2f}" if theirs else "          -"
                 else:
-                    dec, ro, rt = "        -", "             -", "          -"
-                print(f"{label:8} {key + ' (' + unit + ')':14} {text(ours):>10} {text(theirs):>10} {ratio} {dec} {ro} {rt}")
+                    dec, ro = "        -", "             -"
+                cells = " ".join(f"{text(figures[n][key]):>10}" for n in names)
+                print(f"{label:8} {key + ' (' + unit + ')':14} {cells} {ratio} {dec} {ro}")
         return 0
     finally:
         xvfb.send_signal(signal.SIGTERM)
