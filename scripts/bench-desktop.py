@@ -317,7 +317,10 @@ def main():
             if "feh" in peers:
                 programs.append(Program("feh", ["feh", "-F", "-Z", "--hide-pointer"] + paths, "Right", "Escape"))
             if "nsxiv" in peers:
-                programs.append(Program("nsxiv", ["nsxiv", "-f", "-b", "-s", "f"] + paths, "n", "q"))
+                # Full screen is a window manager's job; without one, a window
+                # the screen's size at its corner is the same thing.
+                programs.append(Program("nsxiv", ["nsxiv", "-b", "-s", "f", "-g", f"{WIDTH}x{HEIGHT}+0+0"] + paths,
+                                        "n", "q"))
             figures = {}
             for program in programs:
                 program.settled = settled_frames(screen, program, env)
