@@ -169,18 +169,19 @@ void BM_Render1080p30(benchmark::State& state, const char* format) {
 }
 
 // ffmpeg's slideshow of the same pictures: each shown for the show's two
-// seconds, then a one-second cross-fade into the next, libx264 at rate
-// factor 21 with the fast preset, the settings people reach for.
+// seconds, then a one-second cross-fade into the next (61 s against the
+// show's 59), libx264 at rate factor 21 with the fast preset, the settings
+// people reach for.
 std::string FfmpegSlideshow(const std::string& out) {
   std::string inputs, chain;
   std::string last = "[0:v]";
   for (int i = 0; i < 20; ++i) {
     char name[32];
     snprintf(name, sizeof name, "%02d.jpg", i);
-    inputs += " -loop 1 -framerate 30 -t 3 -i " + (Show().folder / "pictures" / name).string();
+    inputs += " -loop 1 -framerate 30 -t 4 -i " + (Show().folder / "pictures" / name).string();
     if (i == 0) continue;
     const std::string next = "[f" + std::to_string(i) + "]";
-    chain += last + "[" + std::to_string(i) + ":v]xfade=transition=fade:duration=1:offset=" + std::to_string(2 * i) +
+    chain += last + "[" + std::to_string(i) + ":v]xfade=transition=fade:duration=1:offset=" + std::to_string(3 * i) +
              next + ";";
     last = next;
   }

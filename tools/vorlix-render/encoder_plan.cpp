@@ -102,7 +102,7 @@ bool PlanWebm(bool av1, VideoQuality q, const PlanSize& size, int threads, Encod
     // photos a show is made of; so the quantizer is held and the ceiling put
     // out of reach. A deadline of 1 is libvpx's fast mode, a second its good
     // one.
-    const int quantizer = Pick(q, 36, 28, 20);
+    const int quantizer = Pick(q, 24, 12, 8);
     plan->video = "video/x-raw,format=I420,colorimetry=bt709 ! queue max-size-buffers=8 ! vp9enc end-usage=cq "
                   "cq-level=" + N(quantizer) + " min-quantizer=" + N(quantizer) + " max-quantizer=" + N(quantizer) +
                   " target-bitrate=" + N(INT32_MAX) + " deadline=" + N(Pick<int64_t>(q, 1, 1, 1000000)) +
