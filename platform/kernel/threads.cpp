@@ -5,6 +5,7 @@
 #include "kernel/threads.h"
 
 #include "kernel/handles.h"
+#include "screen/screen.h"
 
 #include <pthread.h>
 #include <sys/syscall.h>
@@ -77,6 +78,9 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
         }
         own->record->finished.notify_all();
         g_running.fetch_sub(1);
+        // A message loop may be waiting only because this thread could still
+        // post to it: it must look again now that nothing can.
+        vorlix::WakeCurrentScreen();
         return nullptr;
       },
       launch);

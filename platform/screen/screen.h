@@ -136,6 +136,10 @@ class Screen {
 Screen& CurrentScreen();
 // The screen if one has been made, else null (never makes one).
 Screen* ExistingScreen();
+// Wakes a wait of the screen in use, if there is one, from any thread: held
+// under the lock that guards the choice of screen, so a screen being replaced
+// meanwhile is never touched.
+void WakeCurrentScreen();
 // Replaces the screen (tests; only while no window exists). Takes ownership.
 void InstallScreen(std::unique_ptr<Screen> screen);
 // Makes the screen VORLIX_SCREEN names (null or empty: the default one).

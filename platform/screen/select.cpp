@@ -70,6 +70,11 @@ Screen& CurrentScreen() {
   return *g_screen;
 }
 
+void WakeCurrentScreen() {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (g_screen) g_screen->wake();
+}
+
 Screen* ExistingScreen() {
   std::lock_guard<std::mutex> lock(g_mutex);
   return g_screen.get();

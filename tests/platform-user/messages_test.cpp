@@ -1,7 +1,13 @@
 // Message order: what creation and destruction send before they return,
 // the queue's retrieval order, the quit code, nested loops, and windows
 // destroyed while their own handlers run.
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include "recorder.h"
+#include "screen/screen.h"
 
 namespace vorlix::testing {
 namespace {
@@ -189,6 +195,54 @@ TEST_F(Messages, AQuitTakenByALoopBeforeTheMainLoopStillEndsIt) {
   EXPECT_EQ(msg.wParam, 1u);
 }
 
+// After a show ends, a worker thread may still be finishing: while it runs
+// it could post, so the loop waits; once it has ended nothing can come, and
+// the loop must look again and return the quit taken before instead of
+// waiting for ever. A watchdog wakes the wait after 20 s so that the
+// failure is an answer, not a hang.
+TEST_F(Messages, ALoopWaitingOnlyForAWorkerEndsWhenTheWorkerDoes) {
+  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+  Handlers()[{w, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+    PostQuitMessage(1);
+    return 0;
+  };
+  PostMessageA(w, WM_CLOSE, 0, 0);
+  MSG msg;
+  for (int i = 0; i < 5; ++i)
+    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+  ASSERT_FALSE(IsWindow(w));
+  HANDLE worker = CreateThread(
+      nullptr, 0,
+      [](LPVOID) -> DWORD {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        return 0;
+      },
+      nullptr, 0, nullptr);
+  ASSERT_NE(worker, nullptr);
+  std::mutex mutex;
+  std::condition_variable returned;
+  bool done = false, rescued = false;
+  std::thread watchdog([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    if (!returned.wait_for(lock, std::chrono::seconds(20), [&] { return done; })) {
+      rescued = true;
+      WakeCurrentScreen();
+    }
+  });
+  const BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    done = true;
+  }
+  returned.notify_all();
+  watchdog.join();
+  EXPECT_FALSE(got);
+  EXPECT_EQ(msg.message, UINT(WM_QUIT));
+  EXPECT_FALSE(rescued) << "the wait went on after the worker had ended";
+  EXPECT_EQ(WaitForSingleObject(worker, 5000), WAIT_OBJECT_0);
+  CloseHandle(worker);
+}
+
 TEST_F(Messages, DestroyedFromItsOwnHandlerMidDispatch) {
   HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
   HWND child = Child(w, WS_VISIBLE, {0, 0, 10, 10});
@@ -283,6 +337,10 @@ TEST_F(Messages, PostFromAnotherThreadWakesABlockedGetMessage) {
 }
 
 TEST_F(Messages, NothingLeftToWaitForEndsWithCodeThree) {
+  // The child runs this test alone in a fresh process: a plain fork would
+  // copy a lock that a thread of an earlier test in this process may hold
+  // at that moment, and the child would wait on it for ever.
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(
       {
         MSG msg;
