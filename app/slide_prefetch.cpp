@@ -18,6 +18,7 @@
 #include "image/jpeg_load.h"
 #include "payload_bytes.h"
 #include "payload_reader.h"
+#include "place_facts.h"
 #include "view/cbmp.h"
 #include "view/layout.h"
 
@@ -164,7 +165,9 @@ void StopAtExit() { SlidePrefetchStop(); }
 void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
   Prefetch& p = State();
   ViewDeleteFrame(FrameWithdraw());
-  if (!p.enabled || !show) return;
+  // Without a thread beside this one the change decodes the picture as soon
+  // as preparing it here would.
+  if (!p.enabled || !show || !PlaceHasThreads()) return;
   const int32_t next = NextForward(show);
   if (p.current.job && p.window == window && p.entry == next) return;  // already on its way
   Discard(p);

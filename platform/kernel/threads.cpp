@@ -2,6 +2,9 @@
 // while it runs and the handle holds it until CloseHandle, so either may end
 // first. Handles are kept in a table and checked on every use, so a closed
 // or invented handle fails instead of touching freed memory.
+// Where the place has no threads (a WebAssembly page opened from a file),
+// CreateThread runs the start routine to its end before it returns, so a
+// caller's join or wait finds the work done.
 #include "kernel/threads.h"
 
 #include "kernel/handles.h"
@@ -19,6 +22,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "place_facts.h"
 #include "windows.h"
 
 namespace {
@@ -50,10 +54,39 @@ namespace vorlix {
 int RunningThreadCount() { return g_running.load(); }
 }  // namespace vorlix
 
+bool PlaceHasThreads() {
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+  return false;
+#else
+  return true;
+#endif
+}
+
+namespace {
+
+HANDLE RegisterThread(const std::shared_ptr<ThreadRecord>& record, DWORD* threadId) {
+  std::lock_guard<std::mutex> lock(g_tableMutex);
+  HANDLE handle = vorlix::NewKernelHandle();
+  if (threadId) *threadId = DWORD(reinterpret_cast<uintptr_t>(handle) >> 2);
+  g_handles.emplace(handle, record);
+  return handle;
+}
+
+// No thread to start: the work is done here and now.
+HANDLE RunInPlace(LPTHREAD_START_ROUTINE start, LPVOID param, DWORD* threadId) {
+  auto record = std::make_shared<ThreadRecord>();
+  record->exitCode = start(param);
+  record->done = true;
+  return RegisterThread(record, threadId);
+}
+
+}  // namespace
+
 HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOID param, DWORD flags,
                     DWORD* threadId) {
   // Suspended start is not offered: nothing here resumes threads.
   if (!start || (flags & kCreateSuspended)) return nullptr;
+  if (!PlaceHasThreads()) return RunInPlace(start, param, threadId);
   auto record = std::make_shared<ThreadRecord>();
   pthread_attr_t attributes;
   pthread_attr_init(&attributes);
@@ -91,11 +124,7 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
     return nullptr;
   }
   pthread_detach(thread);
-  std::lock_guard<std::mutex> lock(g_tableMutex);
-  HANDLE handle = vorlix::NewKernelHandle();
-  if (threadId) *threadId = DWORD(reinterpret_cast<uintptr_t>(handle) >> 2);
-  g_handles.emplace(handle, record);
-  return handle;
+  return RegisterThread(record, threadId);
 }
 
 DWORD WaitForSingleObject(HANDLE handle, DWORD milliseconds) {
@@ -133,6 +162,10 @@ HandleClose CloseThreadHandle(HANDLE handle) {
 
 }  // namespace vorlix
 
+#ifdef __EMSCRIPTEN__
+DWORD GetCurrentThreadId() { return DWORD(reinterpret_cast<uintptr_t>(pthread_self())); }
+#else
 DWORD GetCurrentThreadId() { return DWORD(syscall(SYS_gettid)); }
+#endif
 
 DWORD GetCurrentProcessId() { return DWORD(getpid()); }
