@@ -144,5 +144,8 @@ void WakeCurrentScreen();
 void InstallScreen(std::unique_ptr<Screen> screen);
 // Makes the screen VORLIX_SCREEN names (null or empty: the default one).
 std::unique_ptr<Screen> CreateScreenFromSetting(const char* setting);
+// The real screen of the place the program runs in (the desktop, or the
+// page's canvas); `options` is what follows "sdl:" in VORLIX_SCREEN.
+std::unique_ptr<Screen> CreateDesktopScreen(const std::string& options);
 
 }  // namespace vorlix

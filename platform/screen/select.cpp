@@ -1,7 +1,8 @@
 // Which screen this process shows its windows on. VORLIX_SCREEN chooses:
 // "virtual:WIDTHxHEIGHTxDEPTH" is the in-memory screen (with VORLIX_SCRIPT
-// and VORLIX_TRACE); anything else is the real desktop through SDL2
-// ("sdl:8" emulates a 256-colour palette display on it).
+// and VORLIX_TRACE); anything else is the real screen of the place the
+// program runs in: the desktop through SDL2 ("sdl:8" emulates a 256-colour
+// palette display on it), or a web page's canvas.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,7 +11,6 @@
 #include <sstream>
 
 #include "screen/screen.h"
-#include "screen/sdl/sdl_screen.h"
 #include "screen/virtual/virtual_screen.h"
 
 namespace vorlix {
@@ -57,7 +57,7 @@ std::unique_ptr<Screen> CreateScreenFromSetting(const char* setting) {
     if (!named)
       std::fprintf(stderr, "vorlix: VORLIX_SCREEN=%s is neither virtual:WIDTHxHEIGHTxDEPTH nor sdl[:8]; using the desktop\n",
                    text.c_str());
-    return CreateSdlScreen(text.rfind("sdl:", 0) == 0 ? text.substr(4) : std::string());
+    return CreateDesktopScreen(text.rfind("sdl:", 0) == 0 ? text.substr(4) : std::string());
   }
   auto screen = std::make_unique<VirtualScreen>(width, height, depth);
   ApplyScriptAndTrace(*screen);

@@ -196,6 +196,8 @@ std::unique_ptr<Screen> CreateSdlScreen(const std::string& options) {
   return std::make_unique<SdlScreen>(options);
 }
 
+std::unique_ptr<Screen> CreateDesktopScreen(const std::string& options) { return CreateSdlScreen(options); }
+
 SdlScreen::SdlScreen(const std::string& options) {
   startTicks_ = SteadyMilliseconds();
   bool emulate8 = options == "8";
