@@ -1,6 +1,9 @@
 // The player cannot know a fixed offset for its payload, since every build
 // links to another size; the end of its own ELF (or PE) image is the one place
 // that lies past its copy of the magic and not beyond the appended payload.
+// A file that is no executable at all holds no copy of the player and is all
+// payload, scanned from its first byte: a web page hands its player exactly
+// the show's bytes as its file.
 #include "payload_own.h"
 
 #include <cstdio>
@@ -36,7 +39,7 @@ int PayloadReadOwn(SlideShow* show) {
   if (!OwnPath(&path)) return PAYLOAD_IO_ERROR;
   FILE* file = _wfopen(path.data(), L"rb");
   if (file == nullptr) return PAYLOAD_IO_ERROR;
-  int64_t start = ExecutableImageEnd(file);
+  int64_t start = ExecutableImageClaimedEnd(file) < 0 ? 0 : ExecutableImageEnd(file);
   int result = start < 0 ? PAYLOAD_NO_MAGIC : PayloadRead(show, file, start, MusicExtractSink, nullptr, nullptr);
   if (result != PAYLOAD_OK) {
     // A show that cannot be read may have had its music written already.

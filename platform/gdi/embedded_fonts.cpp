@@ -6,6 +6,7 @@
 #include <zlib.h>
 
 #include <cctype>
+#include <deque>
 #include <map>
 #include <mutex>
 #include <new>
@@ -43,14 +44,46 @@ bool Inflate(const EmbeddedFace& face, std::vector<uint8_t>& out) {
   return whole;
 }
 
+// A carried face with the names and bytes its record points into.
+struct CarriedFace {
+  std::string family, file;
+  std::vector<uint8_t> packed;
+  EmbeddedFace face{};
+};
+
+std::mutex& CarriedLock() {
+  static std::mutex* lock = new std::mutex;
+  return *lock;
+}
+
+std::deque<CarriedFace>& Carried() {
+  static auto* faces = new std::deque<CarriedFace>;  // records never move
+  return *faces;
+}
+
 }  // namespace
 
+std::vector<const EmbeddedFace*> AllEmbeddedFaces() {
+  std::vector<const EmbeddedFace*> all;
+  for (size_t i = 0; i < kEmbeddedFaceCount; ++i) all.push_back(&kEmbeddedFaces[i]);
+  std::lock_guard<std::mutex> guard(CarriedLock());
+  for (const CarriedFace& c : Carried()) all.push_back(&c.face);
+  return all;
+}
+
 const EmbeddedFace* FindEmbeddedFace(const std::string& family, bool bold, bool italic) {
-  for (size_t i = 0; i < kEmbeddedFaceCount; ++i) {
-    const EmbeddedFace& f = kEmbeddedFaces[i];
-    if (f.bold == bold && f.italic == italic && SameIgnoringCase(family, f.family)) return &f;
-  }
+  for (const EmbeddedFace* f : AllEmbeddedFaces())
+    if (f->bold == bold && f->italic == italic && SameIgnoringCase(family, f->family)) return f;
   return nullptr;
+}
+
+void AddCarriedFace(const std::string& family, bool bold, bool italic, const std::string& file,
+                    std::vector<uint8_t> packed) {
+  std::lock_guard<std::mutex> guard(CarriedLock());
+  CarriedFace& c = Carried().emplace_back();
+  c.family = family, c.file = file, c.packed = std::move(packed);
+  c.face = EmbeddedFace{c.family.c_str(), bold, italic, c.file.c_str(), c.packed.data(),
+                        c.packed.data() + c.packed.size()};
 }
 
 const std::vector<uint8_t>* EmbeddedFaceBytes(const EmbeddedFace& face) {

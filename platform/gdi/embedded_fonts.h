@@ -23,6 +23,15 @@ struct EmbeddedFace {
 // the family is not built in.
 const EmbeddedFace* FindEmbeddedFace(const std::string& family, bool bold, bool italic);
 
+// Every built-in face, the table's and the carried ones, in that order.
+std::vector<const EmbeddedFace*> AllEmbeddedFaces();
+
+// Adds a face the program is handed when it starts instead of having it
+// built in (a web page carries only the faces its show uses): `packed` is
+// the gzip-compressed font file. Kept for the life of the process.
+void AddCarriedFace(const std::string& family, bool bold, bool italic, const std::string& file,
+                    std::vector<uint8_t> packed);
+
 // The face's font file inflated, kept for the life of the process; null when
 // it cannot be inflated.
 const std::vector<uint8_t>* EmbeddedFaceBytes(const EmbeddedFace& face);

@@ -117,6 +117,35 @@ Resolved ResolveBuiltIn(const std::string& name, BYTE pitchAndFamily, bool bold,
   return out;
 }
 
+// When the program carries only some faces (a web page), a name whose face
+// is not among them takes one of the same kind in another style, with bold
+// and italic synthesised, or else any face it has: text is drawn either way.
+Resolved ResolveAnyBuiltIn(const std::string& name, BYTE pitchAndFamily, bool bold, bool italic) {
+  Resolved out;
+  const std::vector<const EmbeddedFace*> all = AllEmbeddedFaces();
+  if (all.empty()) return out;
+  auto inFamily = [&](const char* family) -> const EmbeddedFace* {
+    const EmbeddedFace* best = nullptr;
+    for (const EmbeddedFace* f : all) {
+      if (Lower(f->family) != Lower(family)) continue;
+      // Styles the face lacks can be synthesised; styles it has cannot be undone.
+      if ((f->bold && !bold) || (f->italic && !italic)) continue;
+      if (!best || int(f->bold) + int(f->italic) > int(best->bold) + int(best->italic)) best = f;
+    }
+    return best;
+  };
+  const EmbeddedFace* face = inFamily(name.c_str());
+  for (const char* const* s = SubstitutesFor(name, pitchAndFamily); *s && !face; ++s) face = inFamily(*s);
+  if (!face) face = all.front();
+  out.found = true;
+  out.embedded = face;
+  out.file = std::string("(built in) ") + face->file;
+  out.family = face->family;
+  out.syntheticBold = bold && !face->bold;
+  out.syntheticItalic = italic && !face->italic;
+  return out;
+}
+
 Resolved ResolveWithFontconfig(const std::string& name, BYTE pitchAndFamily, bool bold, bool italic) {
   Resolved out;
   const FontconfigApi* fc = Fontconfig();
@@ -162,6 +191,7 @@ Resolved ResolveUncached(const LOGFONTA& lf) {
   Resolved r = ResolveBuiltIn(name, lf.lfPitchAndFamily, bold, italic, true);
   if (!r.found) r = ResolveWithFontconfig(name, lf.lfPitchAndFamily, bold, italic);
   if (!r.found) r = ResolveBuiltIn(name, lf.lfPitchAndFamily, bold, italic, false);
+  if (!r.found) r = ResolveAnyBuiltIn(name, lf.lfPitchAndFamily, bold, italic);
   return r;
 }
 
@@ -228,6 +258,12 @@ bool Open(FontObject& font) {
 }
 
 }  // namespace
+
+const EmbeddedFace* BuiltInFaceFor(const LOGFONTA& lf) {
+  char raw[LF_FACESIZE + 1] = {};
+  std::memcpy(raw, lf.lfFaceName, LF_FACESIZE);
+  return ResolveBuiltIn(Lower(raw), lf.lfPitchAndFamily, lf.lfWeight >= 600, lf.lfItalic != 0, false).embedded;
+}
 
 FontObject::FontObject() { type = kType; }
 
