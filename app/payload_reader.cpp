@@ -80,7 +80,7 @@ int ReadEntries(SlideShow* show, FILE* file, PayloadLayout* layout) {
   if (fread(countBytes, 1, 4, file) != 4) return Fail(layout, file, PAYLOAD_SHORT_COUNT);
   uint32_t count = PayloadGetU32(countBytes);
   int64_t rest = layout->fileSize - (layout->countOffset + 4);
-  if (count > INT32_MAX || static_cast<int64_t>(count) * sizeof(PictureEntry) > static_cast<uint64_t>(rest)) {
+  if (count > INT32_MAX || static_cast<uint64_t>(count) * sizeof(PictureEntry) > static_cast<uint64_t>(rest)) {
     layout->errorOffset = layout->countOffset;
     return PAYLOAD_TOO_MANY_ENTRIES;
   }

@@ -7,6 +7,7 @@
 // never the file it points to.
 #include <errno.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -201,7 +202,14 @@ BOOL MoveFileExA(LPCSTR existingFileName, LPCSTR newFileName, DWORD flags) {
     if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
     return Fail(errno);
   }
+#ifdef __EMSCRIPTEN__
+  // A page's file system has no renameat2, and no other thread to race with.
+  struct stat existing;
+  if (lstat(to.c_str(), &existing) == 0) errno = EEXIST;
+  else if (rename(from.c_str(), to.c_str()) == 0) return TRUE;
+#else
   if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return TRUE;
+#endif
   if (errno == EEXIST) {
     SetLastError(ERROR_ALREADY_EXISTS);
     return FALSE;

@@ -5,6 +5,10 @@
 // will post) blocks for real.
 #include "screen/virtual/virtual_screen.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <iconv.h>
 #include <stdlib.h>
 
@@ -277,9 +281,15 @@ bool VirtualScreen::openTrace(const std::string& path) {
   if (!file) return false;
   if (trace_) std::fclose(trace_);
   trace_ = file;
-  // on_exit hands the handler the process's exit code, which atexit cannot.
+  // on_exit hands the handler the process's exit code, which atexit cannot;
+  // in a WebAssembly page the runtime keeps the code where atexit's handler
+  // can read it.
   static bool registered = false;
+#ifdef __EMSCRIPTEN__
+  if (!registered) std::atexit([] { TraceExit(EM_ASM_INT({ return EXITSTATUS; }), nullptr); });
+#else
   if (!registered) on_exit(&VirtualScreen::TraceExit, nullptr);
+#endif
   registered = true;
   g_tracing = this;
   return true;
