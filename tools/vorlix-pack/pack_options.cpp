@@ -22,8 +22,9 @@ const char PACK_USAGE[] =
     "\n"
     "  -o, --output SHOW        the show to write (mode 0755, replaced atomically)\n"
     "      --target OS          which player to copy: linux (this machine's),\n"
-    "                           linux-x86-64, linux-arm64 or windows (default\n"
-    "                           windows when SHOW ends in .exe, else linux)\n"
+    "                           linux-x86-64, linux-arm64, windows or web (one\n"
+    "                           page that plays in a browser); default windows\n"
+    "                           when SHOW ends in .exe, web for .html, else linux\n"
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
     "      --music FILE         music played once from the start of the show\n"
     "      --loop-music         the music starts again at its end while the show runs\n"
@@ -292,7 +293,8 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
       else if (target == "linux-x86-64") o->target = PackTarget::LinuxX8664;
       else if (target == "linux-arm64") o->target = PackTarget::LinuxArm64;
       else if (target == "windows") o->target = PackTarget::Windows;
-      else return Bad(error, "target (linux, linux-x86-64, linux-arm64 or windows)", arg);
+      else if (target == "web") o->target = PackTarget::Web;
+      else return Bad(error, "target (linux, linux-x86-64, linux-arm64, windows or web)", arg);
       return true;
     }
     default: return ApplySetting(id, arg, o, error);

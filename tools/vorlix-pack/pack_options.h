@@ -10,8 +10,9 @@
 
 enum class PackMode { Pack, Info, Extract, Help, Version, EffectsHelp };
 enum class PackSort { Name, Date, None };
-// Linux is the machine's own Linux player; LinuxX8664 and LinuxArm64 name one.
-enum class PackTarget { Default, Linux, LinuxX8664, LinuxArm64, Windows };
+// Linux is the machine's own Linux player; LinuxX8664 and LinuxArm64 name
+// one; Web is the page template.
+enum class PackTarget { Default, Linux, LinuxX8664, LinuxArm64, Windows, Web };
 
 struct PackOptions {
   PackMode mode = PackMode::Pack;

@@ -33,6 +33,7 @@
 #include "picture_prepare.h"
 #include "player_kind.h"
 #include "progress_bar.h"
+#include "web_page.h"
 
 namespace fs = std::filesystem;
 
@@ -446,8 +447,45 @@ void WriteFailed(const std::string& target, const char* what, int code) {
   Packer::Error(target + ": " + what + (code != 0 ? std::string(": ") + strerror(code) : std::string()));
 }
 
+bool EndsWithIgnoringCase(const std::string& path, const std::string& tail) {
+  if (path.size() < tail.size()) return false;
+  return std::equal(tail.begin(), tail.end(), path.end() - tail.size(),
+                    [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b)); });
+}
+
+bool TargetIsWeb(const PackOptions& o) {
+  return o.target == PackTarget::Web ||
+         (o.target == PackTarget::Default && (EndsWithIgnoringCase(o.output, ".html") || EndsWithIgnoringCase(o.output, ".htm")));
+}
+
+// A page: the payload is written as a file of its own, then put into the template.
+bool WriteWebShow(Packer* p, FILE* page, FILE* out, const PayloadMusic* music) {
+  errno = 0;
+  FILE* payload = tmpfile();
+  if (!payload) {
+    WriteFailed(p->options.output, "cannot make a temporary file", errno);
+    return false;
+  }
+  int result = WritePayload(p, payload, music);
+  int code = errno;
+  std::string error;
+  bool ok = result == PAYLOAD_OK && fflush(payload) == 0;
+  if (!ok) WriteFailed(p->options.output, PayloadResultText(result), result == PAYLOAD_IO_ERROR ? code : 0);
+  if (ok && !WebPageWrite(page, payload, p->options.settings, out, &error)) {
+    WriteFailed(p->options.output, error.c_str(), errno);
+    ok = false;
+  }
+  fclose(payload);
+  if (ok && (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0) || fchmod(fileno(out), 0644) != 0)) {
+    WriteFailed(p->options.output, "cannot write", errno);
+    ok = false;
+  }
+  return ok;
+}
+
 // Writes the temporary file; returns false with a message on failure.
 bool WriteShow(Packer* p, FILE* player, int64_t playerSize, FILE* out, const PayloadMusic* music) {
+  if (TargetIsWeb(p->options)) return WriteWebShow(p, player, out, music);
   errno = 0;
   if (!CopyPlayer(player, playerSize, out)) {
     WriteFailed(p->options.output, "cannot copy the player", errno);
@@ -522,6 +560,7 @@ const char* TargetName(PackTarget target) {
     case PackTarget::LinuxX8664: return "linux-x86-64";
     case PackTarget::LinuxArm64: return "linux-arm64";
     case PackTarget::Windows: return "windows";
+    case PackTarget::Web: return "web";
     default: return "linux";
   }
 }
@@ -535,6 +574,13 @@ bool FindPlayer(const PackOptions& o, std::string* path, bool* windows) {
     *path = o.player;
     return true;
   }
+  if (TargetIsWeb(o)) {
+    *path = BesideTool("vorlix.html");
+    if (!path->empty()) return true;
+    Packer::Error("no web page template (vorlix.html) beside vorlix-pack; build it (scripts/web/build.sh), "
+                  "or name one with --player FILE");
+    return false;
+  }
   const PlayerKind kind = TargetKind(o.target);
   std::string name = *windows ? "vorlix.exe" : "vorlix";
   if (kind != PlayerKind::Unknown && kind != OwnPlayerKind()) name = std::string("vorlix-") + TargetName(o.target);
@@ -546,12 +592,19 @@ bool FindPlayer(const PackOptions& o, std::string* path, bool* windows) {
 }
 
 // Without a target the player named decides whether the show is for Windows.
-bool OpenPlayer(const std::string& path, PackTarget target, bool* windows, FILE** player, int64_t* size) {
+bool OpenPlayer(const std::string& path, PackTarget target, bool* windows, FILE** player, int64_t* size, bool web) {
   const bool targetGiven = target != PackTarget::Default;
   std::string error;
   *player = OpenInputFile(path, nullptr, &error);
   if (*player == nullptr) {
     Packer::Error(error + " (the player)");
+    return false;
+  }
+  if (web) {
+    *size = 0;
+    if (WebPageIs(*player)) return true;
+    Packer::Error(path + ": not a web page template (vorlix.html), cannot be the player of a page");
+    fclose(*player);
     return false;
   }
   *size = ExecutableImageEnd(*player);
@@ -673,7 +726,7 @@ int PackShow(const PackOptions& given) {
   if (!OutputIsNoInput(options, playerPath, paths)) return 1;
   FILE* player;
   int64_t playerSize;
-  if (!OpenPlayer(playerPath, options.target, &windows, &player, &playerSize)) return 1;
+  if (!OpenPlayer(playerPath, options.target, &windows, &player, &playerSize, TargetIsWeb(options))) return 1;
   bool converting = options.maxWidth > 0;
   for (const std::string& path : paths) converting = converting || !HasJpegExtension(path);
   if (converting && !ConvertStart("vorlix-pack")) {

@@ -52,6 +52,7 @@ const char* PlayerKindName(PlayerKind kind) {
     case PlayerKind::LinuxOther: return "Linux (another machine)";
     case PlayerKind::WindowsX8664: return "Windows x86-64";
     case PlayerKind::WindowsOther: return "Windows (another machine)";
+    case PlayerKind::WebPage: return "web page (WebAssembly)";
     case PlayerKind::Unknown: break;
   }
   return "unknown";

@@ -5,7 +5,8 @@
 
 #include <cstdio>
 
-enum class PlayerKind { Unknown, LinuxX8664, LinuxArm64, LinuxOther, WindowsX8664, WindowsOther };
+// WebPage: a page made from the web page template (web_page.h), not read here.
+enum class PlayerKind { Unknown, LinuxX8664, LinuxArm64, LinuxOther, WindowsX8664, WindowsOther, WebPage };
 
 // The kind of the program in `file`; the file position is left where it was.
 PlayerKind PlayerKindOf(FILE* file);

@@ -2,6 +2,9 @@
 // does; a file that is neither is scanned from its first byte, so a bare
 // payload can be inspected too. A program cut short is not scanned from its
 // first byte: that would take the player's own copy of the magic for a show.
+// A web page's show is decoded into a temporary file first and read from
+// there, its offsets counting from that payload's first byte as the page's
+// player counts them.
 #include "show_reading.h"
 
 #include <algorithm>
@@ -9,6 +12,7 @@
 #include "image_end.h"
 #include "input_file.h"
 #include "jpeg_frame.h"
+#include "web_page.h"
 
 namespace {
 
@@ -53,6 +57,17 @@ int OpenShowFile(const std::string& path, OpenShow* open) {
   if (file == nullptr) return PAYLOAD_IO_ERROR;
   open->imageEnd = ExecutableImageClaimedEnd(file);
   open->player = PlayerKindOf(file);
+  if (open->imageEnd < 0 && WebPageIs(file)) {
+    std::string error;
+    FILE* payload = WebPagePayload(file, &error);
+    fclose(file);
+    if (!payload) {
+      open->openError = path + ": " + error;
+      return PAYLOAD_IO_ERROR;
+    }
+    file = payload;
+    open->player = PlayerKind::WebPage;
+  }
   open->scanStart = std::max<int64_t>(0, open->imageEnd);
   if (fseeko(file, 0, SEEK_END) == 0 && open->imageEnd > ftello(file)) {
     open->cutShort = true;
