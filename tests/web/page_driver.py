@@ -166,3 +166,109 @@ def run_virtual(page, screen, script, snapshots, timeout=240):
         result = browser.evaluate("window.vorlixRunVirtual(%s)" % settings, timeout=timeout)
     shots = {name: base64.b64decode(data) for name, data in result["snapshots"].items()}
     return result["code"], result["trace"], shots
+
+
+class Firefox:
+    """One headless Firefox driven over Marionette (length-prefixed JSON on a
+    local TCP port that Firefox chooses and writes into its profile)."""
+
+    def __init__(self, width=800, height=600):
+        import socket
+        firefox = shutil.which("firefox-esr") or shutil.which("firefox")
+        if not firefox:
+            raise PageError("no firefox to run the page in")
+        self.profile = tempfile.mkdtemp(prefix="vorlix-firefox-")
+        prefs = {"marionette.port": 0, "browser.shell.checkDefaultBrowser": False,
+                 "datareporting.policy.dataSubmissionEnabled": False, "toolkit.telemetry.reportingpolicy.firstRun": False,
+                 "browser.startup.homepage_override.mstone": "ignore", "app.update.disabledForTesting": True,
+                 "media.autoplay.default": 0, "browser.aboutwelcome.enabled": False}
+        with open(os.path.join(self.profile, "user.js"), "w") as f:
+            for key, value in prefs.items():
+                f.write("user_pref(%s, %s);\n" % (json.dumps(key), json.dumps(value)))
+        env = dict(os.environ, MOZ_HEADLESS="1", MOZ_HEADLESS_WIDTH=str(width), MOZ_HEADLESS_HEIGHT=str(height))
+        self.process = subprocess.Popen([firefox, "--headless", "--marionette", "--no-remote", "--profile", self.profile,
+                                         "about:blank"], env=env, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.socket = None
+        try:
+            port_file = os.path.join(self.profile, "MarionetteActivePort")
+            deadline = time.monotonic() + 90
+            port = ""
+            while not port:
+                if time.monotonic() > deadline or self.process.poll() is not None:
+                    raise PageError("firefox did not open its Marionette port")
+                time.sleep(0.1)
+                if os.path.exists(port_file):
+                    with open(port_file) as f:
+                        port = f.read().strip()
+            port = int(port)
+            self.socket = socket.create_connection(("127.0.0.1", port), timeout=90)
+            self.buffer = b""
+            self.next_id = 0
+            self._receive()  # the greeting
+            self.command("WebDriver:NewSession", capabilities={})
+            self.command("WebDriver:SetTimeouts", script=240000, pageLoad=90000)
+        except Exception:
+            self.close()
+            raise
+
+    def close(self):
+        try:
+            if self.socket:
+                self.socket.close()
+            self.process.kill()
+            self.process.wait(timeout=30)
+        finally:
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _receive(self):
+        while b":" not in self.buffer:
+            chunk = self.socket.recv(1 << 16)
+            if not chunk:
+                raise PageError("firefox ended")
+            self.buffer += chunk
+        length, rest = self.buffer.split(b":", 1)
+        while len(rest) < int(length):
+            chunk = self.socket.recv(1 << 20)
+            if not chunk:
+                raise PageError("firefox ended")
+            rest += chunk
+        self.buffer = rest[int(length):]
+        return json.loads(rest[:int(length)])
+
+    def command(self, name, **params):
+        self.next_id += 1
+        body = json.dumps([0, self.next_id, name, params]).encode()
+        self.socket.sendall(str(len(body)).encode() + b":" + body)
+        while True:
+            reply = self._receive()
+            if isinstance(reply, list) and reply[0] == 1 and reply[1] == self.next_id:
+                if reply[2]:
+                    raise PageError("%s: %s" % (name, reply[2].get("message", reply[2])))
+                return reply[3]
+
+    def open(self, path):
+        self.command("WebDriver:Navigate", url="file://" + os.path.abspath(path))
+
+    def evaluate(self, expression):
+        """The value of `expression`, awaited when it is a promise."""
+        script = ("const done = arguments[arguments.length - 1];"
+                  "Promise.resolve(%s).then((v) => done({ok: v}), (e) => done({error: String(e)}));" % expression)
+        result = self.command("WebDriver:ExecuteAsyncScript", script=script, args=[])["value"]
+        if "error" in result:
+            raise PageError("the page threw: " + result["error"])
+        return result["ok"]
+
+    def wait_for(self, condition, timeout=30):
+        deadline = time.monotonic() + timeout
+        while time.monotonic() < deadline:
+            if self.evaluate("!!(%s)" % condition):
+                return
+            time.sleep(0.05)
+        raise PageError("timed out waiting for: " + condition)

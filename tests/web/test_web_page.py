@@ -10,6 +10,10 @@ Real time (Chromium over the DevTools protocol): the start screen, a tap
 that starts the show, keys, touch gestures, the music element playing and
 the end screen.
 
+Firefox ESR (over Marionette), a smoke run: the start screen, one show on
+the virtual screen equal to the Linux player's, and a start and a key in
+real time.
+
   test_web_page.py BIN_DIR   (vorlix-pack, vorlix-samples and vorlix.html there)
 """
 import os
@@ -176,6 +180,33 @@ class WebPage(unittest.TestCase):
             b.touch([(320, 240)])
             b.wait_for("window.vorlixState === 'playing'", WAIT)
             b.wait_for(picture("01 colour bars.jpg"), WAIT)
+
+    def test_smoke_in_firefox(self):
+        if not (shutil.which("firefox-esr") or shutil.which("firefox")):
+            self.skipTest("no firefox")
+        name, options, screen, lines = CASES[0]
+        folder = os.path.join(self.work, "firefox")
+        os.makedirs(folder)
+        show, page = os.path.join(folder, "show"), os.path.join(folder, "show.html")
+        pack(self.pictures, show, options, ["--target", "linux"])
+        pack(self.pictures, page, options)
+        script = "\n".join(lines[:3] + ["3000 key Escape"]) + "\n"
+        shots = [line.split()[2] for line in lines[:3]]
+        trace = self.native_run(show, screen, script, os.path.join(folder, "native"))
+        with page_driver.Firefox() as f:
+            f.open(page)
+            f.wait_for("window.vorlixState === 'start'", WAIT)
+            settings = {"screen": screen, "script": script, "snapshots": shots}
+            result = f.evaluate("window.vorlixRunVirtual(%s)" % page_driver.json.dumps(settings))
+            self.assertEqual(result["code"], 1)
+            self.assertEqual(result["trace"], trace)
+            for shot in shots:
+                with open(os.path.join(folder, "native", shot), "rb") as native:
+                    self.assertEqual(page_driver.base64.b64decode(result["snapshots"][shot]), native.read(), shot)
+            f.evaluate("document.getElementById('vorlix-start').click()")
+            f.wait_for("document.title.endsWith('01 colour bars.jpg')", WAIT)
+            f.evaluate("window.dispatchEvent(new KeyboardEvent('keydown', {key: 'ArrowRight'}))")
+            f.wait_for("document.title.endsWith('02 gradient.jpg')", WAIT)
 
 
 if __name__ == "__main__":
