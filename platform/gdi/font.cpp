@@ -26,6 +26,7 @@
 #include <new>
 
 #include "gdi/embedded_fonts.h"
+#include "gdi/face_names.h"
 #include "gdi/fontconfig_api.h"
 #include "internal/bridge.h"
 #include "internal/gdi_bridge.h"
@@ -54,40 +55,6 @@ FT_Library Library() {
   return library;
 }
 
-struct KindRule {
-  const char* names[8];
-  const char* substitutes[4];
-};
-
-// Windows face names and installed faces of the same design and metrics.
-const KindRule kKinds[] = {
-    {{"courier", "courier new", "lucida console", "consolas", "fixedsys", "terminal"},
-     {"Liberation Mono", "DejaVu Sans Mono", "monospace"}},
-    {{"arial", "helvetica", "ms sans serif", "microsoft sans serif", "tahoma", "segoe ui", "system", ""},
-     {"Liberation Sans", "DejaVu Sans", "sans-serif"}},
-    {{"times new roman", "times", "ms serif", "georgia", "book antiqua", "garamond"},
-     {"Liberation Serif", "DejaVu Serif", "serif"}},
-    {{"verdana", "trebuchet ms", "lucida sans unicode"}, {"DejaVu Sans", "Liberation Sans", "sans-serif"}},
-};
-
-std::string Lower(const char* s) {
-  std::string out;
-  for (; *s; ++s) out.push_back(char(std::tolower(static_cast<unsigned char>(*s))));
-  return out;
-}
-
-const char* const* SubstitutesFor(const std::string& name, BYTE pitchAndFamily) {
-  for (const KindRule& rule : kKinds)
-    for (const char* n : rule.names)
-      if (n && name == n) return rule.substitutes;
-  static const char* const serif[] = {"Liberation Serif", "DejaVu Serif", "serif", nullptr};
-  static const char* const mono[] = {"Liberation Mono", "DejaVu Sans Mono", "monospace", nullptr};
-  static const char* const sans[] = {"Liberation Sans", "DejaVu Sans", "sans-serif", nullptr};
-  if ((pitchAndFamily & 0xF0) == FF_ROMAN) return serif;
-  if ((pitchAndFamily & 0xF0) == FF_MODERN || (pitchAndFamily & 3) == FIXED_PITCH) return mono;
-  return sans;
-}
-
 struct Resolved {
   bool found = false;
   std::string file, family;
@@ -97,18 +64,10 @@ struct Resolved {
 };
 
 // A table name, or the name of a built-in family itself, takes the built-in
-// face; the first substitute of a table row is always built in.
+// face (face_names.h).
 Resolved ResolveBuiltIn(const std::string& name, BYTE pitchAndFamily, bool bold, bool italic, bool tableOnly) {
   Resolved out;
-  const EmbeddedFace* face = FindEmbeddedFace(name, bold, italic);
-  if (!face) {
-    bool inTable = false;
-    for (const KindRule& rule : kKinds)
-      for (const char* n : rule.names) inTable = inTable || (n && name == n);
-    if (tableOnly && !inTable) return out;
-    for (const char* const* s = SubstitutesFor(name, pitchAndFamily); *s && !face; ++s)
-      face = FindEmbeddedFace(*s, bold, italic);
-  }
+  const EmbeddedFace* face = BuiltInFaceForName(name, pitchAndFamily, bold, italic, tableOnly);
   if (!face) return out;
   out.found = true;
   out.embedded = face;
@@ -127,7 +86,7 @@ Resolved ResolveAnyBuiltIn(const std::string& name, BYTE pitchAndFamily, bool bo
   auto inFamily = [&](const char* family) -> const EmbeddedFace* {
     const EmbeddedFace* best = nullptr;
     for (const EmbeddedFace* f : all) {
-      if (Lower(f->family) != Lower(family)) continue;
+      if (FaceNameLower(f->family) != FaceNameLower(family)) continue;
       // Styles the face lacks can be synthesised; styles it has cannot be undone.
       if ((f->bold && !bold) || (f->italic && !italic)) continue;
       if (!best || int(f->bold) + int(f->italic) > int(best->bold) + int(best->italic)) best = f;
@@ -135,7 +94,7 @@ Resolved ResolveAnyBuiltIn(const std::string& name, BYTE pitchAndFamily, bool bo
     return best;
   };
   const EmbeddedFace* face = inFamily(name.c_str());
-  for (const char* const* s = SubstitutesFor(name, pitchAndFamily); *s && !face; ++s) face = inFamily(*s);
+  for (const char* const* s = FaceSubstitutes(name, pitchAndFamily); *s && !face; ++s) face = inFamily(*s);
   if (!face) face = all.front();
   out.found = true;
   out.embedded = face;
@@ -153,7 +112,7 @@ Resolved ResolveWithFontconfig(const std::string& name, BYTE pitchAndFamily, boo
   FcPattern* pattern = fc->patternCreate();
   if (!pattern) return out;
   if (!name.empty()) fc->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
-  for (const char* const* s = SubstitutesFor(name, pitchAndFamily); *s; ++s)
+  for (const char* const* s = FaceSubstitutes(name, pitchAndFamily); *s; ++s)
     fc->patternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(*s));
   fc->patternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
   fc->patternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
@@ -186,7 +145,7 @@ Resolved ResolveWithFontconfig(const std::string& name, BYTE pitchAndFamily, boo
 Resolved ResolveUncached(const LOGFONTA& lf) {
   char raw[LF_FACESIZE + 1] = {};
   std::memcpy(raw, lf.lfFaceName, LF_FACESIZE);
-  std::string name = Lower(raw);
+  std::string name = FaceNameLower(raw);
   bool bold = lf.lfWeight >= 600, italic = lf.lfItalic != 0;
   Resolved r = ResolveBuiltIn(name, lf.lfPitchAndFamily, bold, italic, true);
   if (!r.found) r = ResolveWithFontconfig(name, lf.lfPitchAndFamily, bold, italic);
@@ -199,7 +158,7 @@ Resolved ResolveUncached(const LOGFONTA& lf) {
 Resolved Resolve(const LOGFONTA& lf) {
   char name[LF_FACESIZE + 1] = {};
   std::memcpy(name, lf.lfFaceName, LF_FACESIZE);
-  std::string key = Lower(name) + '\n' + char('0' + (lf.lfWeight >= 600)) + char('0' + (lf.lfItalic != 0)) +
+  std::string key = FaceNameLower(name) + '\n' + char('0' + (lf.lfWeight >= 600)) + char('0' + (lf.lfItalic != 0)) +
                     char(lf.lfPitchAndFamily);
   static std::map<std::string, Resolved>* cache = new std::map<std::string, Resolved>;
   auto it = cache->find(key);
@@ -258,12 +217,6 @@ bool Open(FontObject& font) {
 }
 
 }  // namespace
-
-const EmbeddedFace* BuiltInFaceFor(const LOGFONTA& lf) {
-  char raw[LF_FACESIZE + 1] = {};
-  std::memcpy(raw, lf.lfFaceName, LF_FACESIZE);
-  return ResolveBuiltIn(Lower(raw), lf.lfPitchAndFamily, lf.lfWeight >= 600, lf.lfItalic != 0, false).embedded;
-}
 
 FontObject::FontObject() { type = kType; }
 

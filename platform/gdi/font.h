@@ -40,12 +40,6 @@ struct FontObject : GdiObject {
 
 std::unique_ptr<GdiObject> MakeFont(const LOGFONTA& logical);
 
-struct EmbeddedFace;
-// The built-in face `logical` takes where fontconfig has no say (a machine
-// without it, a web page): the face a show's page carries for its captions.
-// Null when nothing built in answers.
-const EmbeddedFace* BuiltInFaceFor(const LOGFONTA& logical);
-
 // Resolves, opens and sizes the face; false when the font cannot draw.
 bool FontPrepare(FontObject& font);
 // Renders one code point; the image lives until the next call on the font.

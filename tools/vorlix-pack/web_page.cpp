@@ -10,10 +10,8 @@
 #include <cstring>
 #include <vector>
 
-#include "gdi/embedded_fonts.h"
-#include "gdi/font.h"
+#include "gdi/face_names.h"
 #include "payload_reader.h"
-#include "view/caption.h"
 
 namespace {
 
@@ -85,10 +83,17 @@ std::string FirstPicture(FILE* payload) {
 }
 
 // The faces' list for the page: the built-in face the caption takes where
-// fontconfig has no say, which is every page.
+// fontconfig has no say, which is every page. The caption's logical font
+// names its face, weight and slant, and no family (view/caption.cpp); a
+// face name is cut to the 31 characters a logical font holds.
 std::string FacesJson(const SlideShow& settings) {
-  const LOGFONTA logical = CaptionLogFont(settings.captionStyle);
-  const vorlix::EmbeddedFace* face = vorlix::BuiltInFaceFor(logical);
+  const CaptionStyle& style = settings.captionStyle;
+  char name[LF_FACESIZE] = {};
+  memcpy(name, style.faceName, strnlen(style.faceName, sizeof style.faceName) < LF_FACESIZE - 1
+                                   ? strnlen(style.faceName, sizeof style.faceName)
+                                   : LF_FACESIZE - 1);
+  const vorlix::EmbeddedFace* face =
+      vorlix::BuiltInFaceForName(vorlix::FaceNameLower(name), 0, style.bold != 0, style.italic != 0, false);
   std::string json = "[";
   if (face) {
     std::string data;
