@@ -294,9 +294,24 @@
     touch.start = null;
   });
 
-  window.addEventListener('resize', () => {
+  // A new size, a turn of the device or a new pixel ratio (a move to another
+  // screen, zooming): the canvas takes the viewport's device pixels anew.
+  // The observer of device pixels sees ratio changes a resize event misses.
+  const resized = () => {
     if (current) current.push([EVENT.resize, ...fitCanvas(), 0, 0]);
+  };
+  // Some browsers tell of a new size before its pixel ratio: asked again shortly after.
+  window.addEventListener('resize', () => {
+    resized();
+    setTimeout(resized, 250);
   });
+  if (window.ResizeObserver) {
+    try {
+      new ResizeObserver(resized).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) {
+      new ResizeObserver(resized).observe(canvas);
+    }
+  }
 
   // ---- one run of the show ------------------------------------------------
   let running = false;

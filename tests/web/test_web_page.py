@@ -169,15 +169,20 @@ class WebPage(unittest.TestCase):
             # The music plays in an <audio> element.
             b.wait_for("(() => { const a = document.querySelector('audio');"
                        " return a && !a.paused && a.currentTime > 0; })()", WAIT)
+            # Turned to portrait on a HiDPI phone: the canvas takes the new
+            # viewport's device pixels (the next picture is fitted to them).
+            b.call("Emulation.setDeviceMetricsOverride", width=480, height=640, deviceScaleFactor=2, mobile=True)
+            b.wait_for("(() => { const c = document.getElementById('vorlix-canvas');"
+                       " return c.width === 960 && c.height === 1280; })()", WAIT)
             # A two-finger tap resumes; the show runs to its end and offers to play again.
-            b.touch([(300, 240), (340, 240)])
+            b.touch([(220, 300), (260, 300)])
             b.wait_for(picture("03 rings.jpg"), WAIT)
             b.wait_for("window.vorlixState === 'ended'", WAIT)
             self.assertEqual(b.evaluate("window.vorlixExitCode"), 1)
             self.assertTrue(b.evaluate("!document.getElementById('vorlix-end').hidden"))
             self.assertEqual(b.evaluate("document.querySelectorAll('audio').length"), 0)
             # Play again: a tap on the end screen starts the show anew.
-            b.touch([(320, 240)])
+            b.touch([(240, 320)])
             b.wait_for("window.vorlixState === 'playing'", WAIT)
             b.wait_for(picture("01 colour bars.jpg"), WAIT)
 
