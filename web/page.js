@@ -37,6 +37,9 @@
     return bytes;
   }
   const show = decodeBase64(showElement.textContent);
+  // The player's WebAssembly, inflated once and given to every run.
+  const playerCode = new Response(new Blob([decodeBase64($('vorlix-player').textContent)])
+    .stream().pipeThrough(new DecompressionStream('gzip'))).arrayBuffer();
   const faces = JSON.parse($('vorlix-faces').textContent || '[]').map((f) => ({ ...f, bytes: decodeBase64(f.data) }));
 
   // ---- the start and end screens --------------------------------------------
@@ -178,7 +181,10 @@
           for (const [name, value] of Object.entries(environment || {})) options.ENV[name] = value;
         }],
       };
-      VorlixModule(options).then((module) => {
+      playerCode.then((code) => {
+        options.wasmBinary = code;
+        return VorlixModule(options);
+      }).then((module) => {
         try {
           module.callMain([]);
         } catch (e) {

@@ -133,7 +133,7 @@ class WebPage(unittest.TestCase):
         music = os.path.join(self.work, "tone.wav")
         write_tone(music)
         page = os.path.join(self.work, "live.html")
-        pack(self.pictures, page, ["--delay", "2", "--no-loop", "--effects", "fade", "--music", music])
+        pack(self.pictures, page, ["--delay", "3", "--no-loop", "--effects", "fade", "--music", music])
         with page_driver.Browser(width=640, height=480) as b:
             b.open(page, WAIT)
             b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
@@ -163,8 +163,8 @@ class WebPage(unittest.TestCase):
             b.touch([(150, 240)], [(500, 240)])
             b.wait_for(picture("02 gradient.jpg"), WAIT)
             # A long press pauses: the show stays on its picture past its delay.
-            b.touch([(320, 240)], hold=1.0)
-            time.sleep(3.5)
+            b.touch([(320, 240)], hold=1.5)
+            time.sleep(4.5)
             self.assertTrue(b.evaluate(picture("02 gradient.jpg")), title())
             # The music plays in an <audio> element.
             b.wait_for("(() => { const a = document.querySelector('audio');"
