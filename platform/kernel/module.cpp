@@ -62,6 +62,7 @@ HMODULE GetModuleHandleA(LPCSTR moduleName) {
 
 namespace {
 
+#ifndef __EMSCRIPTEN__
 // The program interpreter (dynamic loader) this program asks for in its
 // own headers, or null for a program that names none.
 int FindInterpreter(dl_phdr_info* info, size_t, void* result) {
@@ -109,6 +110,7 @@ std::string ProgramGivenToLoader() {
   }
   return {};
 }
+#endif
 
 // The running program's file as the system names it; empty when unknown.
 // Started as `ld-linux-x86-64.so.2 ./show` (the way to play a show from a
@@ -119,11 +121,13 @@ std::string OwnFile() {
   ssize_t length = readlink("/proc/self/exe", path.data(), path.size());
   if (length <= 0 || size_t(length) >= path.size()) return {};
   path.resize(size_t(length));
+#ifndef __EMSCRIPTEN__  // a WebAssembly page has no dynamic loader to be started through
   const char* interpreter = nullptr;
   dl_iterate_phdr(FindInterpreter, &interpreter);
   // The link's target rather than the link itself: under a user-mode emulator
   // (qemu) only reading the link gives the emulated program.
   if (interpreter && SameFile(interpreter, path.c_str())) return ProgramGivenToLoader();
+#endif
   return path;
 }
 
