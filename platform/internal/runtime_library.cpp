@@ -36,6 +36,12 @@ struct LoadingLibraries {
 }  // namespace
 
 void* OpenRuntimeLibrary(const char* const* sonames) {
+#ifdef __EMSCRIPTEN__
+  // A WebAssembly page loads no libraries (its runtime stops the program
+  // at the attempt): the library is simply not there.
+  (void)sonames;
+  return nullptr;
+#endif
   [[maybe_unused]] LoadingLibraries loading;
   for (const char* const* name = sonames; *name; ++name)
     if (void* library = dlopen(*name, RTLD_NOW | RTLD_LOCAL)) return library;

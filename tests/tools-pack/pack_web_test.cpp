@@ -84,11 +84,13 @@ TEST_F(PackWeb, ThePageHoldsThePayloadFromItsOwnFirstByteTheFirstPictureAndTheFa
   PayloadRelease(&show);
   fclose(payload);
 
-  // Arial in bold takes Liberation Sans Bold, carried gzip-compressed.
+  // Arial in bold takes Liberation Sans Bold, carried gzip-compressed, and
+  // the player's own texts in the same face take its regular style.
   const std::string faces = Between(page, "type=\"application/json\">", "</script>");
   EXPECT_NE(faces.find("\"family\":\"Liberation Sans\",\"bold\":true,\"italic\":false"), std::string::npos);
   EXPECT_NE(faces.find("\"file\":\"LiberationSans-Bold.ttf.gz\",\"data\":\"H4sI"), std::string::npos)
       << "gzip's magic in base64";
+  EXPECT_NE(faces.find("\"family\":\"Liberation Sans\",\"bold\":false,\"italic\":false"), std::string::npos);
 }
 
 TEST_F(PackWeb, InfoCheckAndExtractReadAPage) {

@@ -6,8 +6,10 @@
 // text page allows); each face is its gzip-compressed font file, in base64.
 #include "web_page.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "gdi/face_names.h"
@@ -82,25 +84,31 @@ std::string FirstPicture(FILE* payload) {
   return place;
 }
 
-// The faces' list for the page: the built-in face the caption takes where
-// fontconfig has no say, which is every page. The caption's logical font
-// names its face, weight and slant, and no family (view/caption.cpp); a
-// face name is cut to the 31 characters a logical font holds.
+// The faces' list for the page: the built-in faces the caption's face name
+// takes where fontconfig has no say, which is every page: in the caption's
+// style, and upright and regular for the player's own texts (the help and
+// its hint) in the same face. The caption's logical font names its face,
+// weight and slant, and no family (view/caption.cpp); a face name is cut to
+// the 31 characters a logical font holds.
 std::string FacesJson(const SlideShow& settings) {
   const CaptionStyle& style = settings.captionStyle;
   char name[LF_FACESIZE] = {};
-  memcpy(name, style.faceName, strnlen(style.faceName, sizeof style.faceName) < LF_FACESIZE - 1
-                                   ? strnlen(style.faceName, sizeof style.faceName)
-                                   : LF_FACESIZE - 1);
-  const vorlix::EmbeddedFace* face =
-      vorlix::BuiltInFaceForName(vorlix::FaceNameLower(name), 0, style.bold != 0, style.italic != 0, false);
+  const size_t length = strnlen(style.faceName, sizeof style.faceName);
+  memcpy(name, style.faceName, length < LF_FACESIZE - 1 ? length : LF_FACESIZE - 1);
+  const std::string lower = vorlix::FaceNameLower(name);
+  std::vector<const vorlix::EmbeddedFace*> faces;
+  for (const auto& [bold, italic] : {std::pair{style.bold != 0, style.italic != 0}, std::pair{false, false}}) {
+    const vorlix::EmbeddedFace* face = vorlix::BuiltInFaceForName(lower, 0, bold, italic, false);
+    if (face && std::find(faces.begin(), faces.end(), face) == faces.end()) faces.push_back(face);
+  }
   std::string json = "[";
-  if (face) {
+  for (const vorlix::EmbeddedFace* face : faces) {
     std::string data;
     Encode(face->begin, size_t(face->end - face->begin), &data);
+    if (json.size() > 1) json += ",";
     json += std::string("{\"family\":\"") + face->family + "\",\"bold\":" + (face->bold ? "true" : "false") +
-            ",\"italic\":" + (face->italic ? "true" : "false") + ",\"file\":\"" + face->file + ".gz\",\"data\":\"" +
-            data + "\"}";
+            ",\"italic\":" + (face->italic ? "true" : "false") + ",\"file\":\"" + face->file +
+            ".gz\",\"data\":\"" + data + "\"}";
   }
   return json + "]";
 }

@@ -3,7 +3,7 @@
 // as base64, where the template holds an empty place for it. The payload is
 // written as for a file of its own, so its record offsets count from its own
 // first byte; the page hands exactly those bytes to the player as its file.
-// Beside it go the caption faces the show uses (the page's player has none
+// Beside it go the built-in faces the show's texts take (the page's player has none
 // built in) and where the first picture lies, for the page's start screen.
 #pragma once
 
