@@ -121,10 +121,18 @@
       box.hidden = false;
       box.onclick = () => { box.hidden = true; resolve(); };
     });
-    page.musicLoad = (bytes, name) => {
+    page.musicLoad = (bytes, name, looping) => {
       const element = new Audio();
       element.src = URL.createObjectURL(new Blob([bytes]));
       element.preload = 'auto';
+      element.loop = looping;
+      // A looping element says nothing at its end: a jump back in its time is a restart.
+      let last = 0;
+      element.vorlixRestarts = 0;
+      element.addEventListener('timeupdate', () => {
+        if (element.currentTime + 0.5 < last) element.vorlixRestarts++;
+        last = element.currentTime;
+      });
       element.dataset.name = name;
       document.body.appendChild(element);
       const id = page.nextAudio++;
@@ -137,6 +145,10 @@
       const started = element.play();
       if (started && started.catch) started.catch(() => {});
       return true;
+    };
+    page.musicRestarts = (id) => {
+      const element = page.audio.get(id);
+      return element ? element.vorlixRestarts : 0;
     };
     page.musicStop = (id) => {
       const element = page.audio.get(id);

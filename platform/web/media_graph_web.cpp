@@ -12,14 +12,18 @@
 
 struct MediaGraph {
   int id = 0;  // the page's handle of the loaded sound, 0 before it is loaded
+  bool looping = false;
 };
 
 namespace {
 
-// Hands the bytes to the page; its handle (> 0) or 0 when the page has no player.
-EM_JS(int, PageMusicLoad, (const uint8_t* bytes, int size, const char* name), {
-  return Module.vorlixPage.musicLoad(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name));
+// Hands the bytes to the page; its handle (> 0) or 0 when the page has no
+// player. A looping sound starts again at its end (the element's own loop).
+EM_JS(int, PageMusicLoad, (const uint8_t* bytes, int size, const char* name, int looping), {
+  return Module.vorlixPage.musicLoad(HEAPU8.slice(bytes, bytes + size), UTF8ToString(name), !!looping);
 });
+// How often the sound has started again from its start.
+EM_JS(int, PageMusicRestarts, (int id), { return Module.vorlixPage.musicRestarts(id); });
 EM_JS(int, PageMusicPlay, (int id), { return Module.vorlixPage.musicPlay(id) ? 1 : 0; });
 EM_JS(void, PageMusicStop, (int id), { Module.vorlixPage.musicStop(id); });
 
@@ -57,9 +61,17 @@ int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path) {
   uint8_t block[65536];
   for (size_t n; (n = std::fread(block, 1, sizeof block, file)) > 0;) bytes.insert(bytes.end(), block, block + n);
   std::fclose(file);
-  graph->id = PageMusicLoad(bytes.data(), int(bytes.size()), name.c_str());
+  graph->id = PageMusicLoad(bytes.data(), int(bytes.size()), name.c_str(), graph->looping);
   return graph->id > 0 ? MEDIA_OK : MEDIA_NO_ENGINE;
 }
+
+int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping) {
+  if (!graph) return MEDIA_BAD_ARGUMENT;
+  graph->looping = looping != FALSE;
+  return MEDIA_OK;
+}
+
+int32_t MediaGraphRestarts(const MediaGraph* graph) { return graph && graph->id > 0 ? PageMusicRestarts(graph->id) : 0; }
 
 int32_t MediaGraphRun(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
