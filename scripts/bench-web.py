@@ -5,8 +5,8 @@
   script, carried face) and the payload in base64, against the show file;
 - from navigation to the start screen and on to the first picture on the
   canvas after a tap, in headless Chromium (the canvas read at its centre
-  over the DevTools protocol), beside the Linux player's exec to its first
-  picture on a private Xvfb (the root window read, as bench-desktop.py does);
+  over the DevTools protocol); the Linux player's exec to its first picture
+  on a desktop is bench-desktop.py's figure;
 - picture changes and transitions per second of real time on the virtual
   screen (as fast as the code computes: no clock to wait for), the page's
   player beside the Linux player on the same script. A transition takes the
@@ -14,7 +14,6 @@
 
   scripts/bench-web.py BIN_DIR   (vorlix, vorlix-pack and vorlix.html there)
 """
-import importlib.util
 import json
 import os
 import shutil
@@ -28,9 +27,10 @@ here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "tests", "web"))
 import page_driver  # noqa: E402
 
-spec = importlib.util.spec_from_file_location("bench_desktop", os.path.join(here, "bench-desktop.py"))
-desktop = importlib.util.module_from_spec(spec)
-spec.loader.exec_module(desktop)
+from PIL import Image, ImageDraw  # noqa: E402
+
+# One colour a picture at its centre, so the watcher knows which is shown.
+MARKS = [(230, 40, 40), (40, 220, 40), (40, 40, 230), (230, 220, 40), (220, 40, 220)]
 
 RUNS = 3
 CHANGES = 60        # picture changes in one virtual run
@@ -65,6 +65,16 @@ def centre_is(mark):
             " const m = %s; return [0, 1, 2].every((i) => Math.abs(p[i] - m[i]) <= 40); })()" % json.dumps(list(mark)))
 
 
+def make_pictures(folder, width, height):
+    for k, mark in enumerate(MARKS):
+        im = Image.linear_gradient("L").resize((width, height))
+        im = Image.merge("RGB", (im, im.rotate(90).resize((width, height)), im.transpose(Image.FLIP_LEFT_RIGHT)))
+        side = height // 5
+        ImageDraw.Draw(im).rectangle([width // 2 - side, height // 2 - side, width // 2 + side, height // 2 + side],
+                                     fill=mark)
+        im.save(os.path.join(folder, f"{k:02d}.jpg"), quality=90)
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -77,8 +87,7 @@ def main():
     try:
         pictures = os.path.join(work, "pictures")
         os.makedirs(pictures)
-        desktop.make_pictures(pictures, 1920, 1080)
-        shutil.copy(os.path.join(pictures, "00.jpg"), os.path.join(pictures, "04.jpg"))
+        make_pictures(pictures, 1920, 1080)
         show, page = os.path.join(work, "show"), os.path.join(work, "show.html")
         options = ["--no-transitions", "--no-auto-advance"]
         pack(bin_dir, pictures, show, *options)
@@ -97,7 +106,7 @@ def main():
         print(f"{'payload cost in the page':<28}{payload_text / max(1, linux_payload):>12.3f} x its size")
 
         print("\n## web page: to the first picture (seconds, median of %d)" % RUNS)
-        start_screen, first, native = [], [], []
+        start_screen, first = [], []
         with page_driver.Browser(width=1920, height=1080) as b:
             b.call("Emulation.setTouchEmulationEnabled", enabled=True, maxTouchPoints=5)
             for _ in range(RUNS):
@@ -107,26 +116,12 @@ def main():
                 b.wait_for("window.vorlixState === 'start'", 60)
                 shown = time.perf_counter()
                 b.touch([(960, 540)])
-                b.wait_for(centre_is(desktop.MARKS[0]), 60)
+                b.wait_for(centre_is(MARKS[0]), 60)
                 start_screen.append(shown - t)
                 first.append(time.perf_counter() - t)
-        if shutil.which("Xvfb"):
-            xvfb, display = desktop.start_xvfb()
-            try:
-                screen = desktop.Screen(display)
-                env = dict(os.environ, DISPLAY=display)
-                env.pop("WAYLAND_DISPLAY", None)
-                for _ in range(RUNS):
-                    native.append(desktop.run(screen, [show], env, 0)["first"])
-            finally:
-                xvfb.kill()
-                xvfb.wait()
-        med = desktop.median
+        med = statistics.median
         print(f"{'page: navigation to start screen':<44}{med(start_screen):>8.3f}")
         print(f"{'page: navigation to first picture (a tap)':<44}{med(first):>8.3f}")
-        if native:
-            print(f"{'Linux player: exec to first picture':<44}{med(native):>8.3f}")
-            print(f"{'page / Linux player':<44}{med(first) / med(native):>8.2f} x")
 
         print("\n## web page: virtual screen, per second of real time (median of %d)" % RUNS)
         folder = os.path.join(work, "native")
