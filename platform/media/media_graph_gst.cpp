@@ -14,9 +14,11 @@
 #include "media/gst_api.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kernel/host_path.h"
@@ -30,6 +32,7 @@ struct MediaGraph {
   std::atomic<bool> looping{false};
   std::atomic<bool> running{false};      // set by Run: a file is not looped while it prerolls
   std::atomic<int32_t> restarts{0};
+  std::atomic<int64_t> lastLoopMs{-1};   // steady clock, when the file was last given again
 };
 
 namespace {
@@ -80,12 +83,33 @@ void DropBusMessages(const GstApi& gst, GstElement* playbin) {
   gst.objectUnref(bus);
 }
 
+int64_t SteadyMs() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
+
 // On playbin's streaming thread, shortly before the file's end.
 void AboutToFinish(GstElement* playbin, gpointer data) {
   auto* graph = static_cast<MediaGraph*>(data);
   if (!graph->looping.load() || !graph->running.load()) return;
   graph->gst->objectSet(playbin, "uri", graph->uri.c_str(), nullptr);
+  graph->lastLoopMs.store(SteadyMs());
   graph->restarts.fetch_add(1);
+}
+
+// After the file is given again, playbin switches to it on its streaming
+// thread, and a change to NULL made meanwhile can wait for that thread
+// while the thread waits for the change: both for ever. The switch takes
+// milliseconds, so a stop that comes within a second of a loop waits out
+// the rest of that second first (with looping already off, no new switch
+// can begin).
+constexpr int64_t kLoopSwitchMs = 1000;
+
+void WaitOutLoopSwitch(const MediaGraph& graph) {
+  const int64_t last = graph.lastLoopMs.load();
+  if (last < 0) return;
+  const int64_t since = SteadyMs() - last;
+  if (since >= 0 && since < kLoopSwitchMs) std::this_thread::sleep_for(std::chrono::milliseconds(kLoopSwitchMs - since));
 }
 
 }  // namespace
@@ -154,12 +178,15 @@ int32_t MediaGraphRun(MediaGraph* graph) {
 int32_t MediaGraphStop(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
   graph->running.store(false);
+  WaitOutLoopSwitch(*graph);
   return graph->gst->elementSetState(graph->playbin, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
                                                                                                   : MEDIA_OK;
 }
 
 void MediaGraphRelease(MediaGraph* graph) {
   if (!graph) return;
+  graph->running.store(false);
+  WaitOutLoopSwitch(*graph);
   graph->gst->elementSetState(graph->playbin, GST_STATE_NULL);
   graph->gst->objectUnref(graph->playbin);
   delete graph;
