@@ -81,6 +81,8 @@ class SdlScreen final : public Screen {
   void showOnDesktop(ScreenWindowId id, SdlWindow& w);
   void noticeGone(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
   void checkShown();
+  // Destroys the windows put aside by windowDestroyed.
+  void destroyRetired();
   // sdl_present.cpp
   ScreenResult presentRects(SdlWindow& w, const Region& dirty);
   void presentAll(SdlWindow& w);
@@ -109,6 +111,9 @@ class SdlScreen final : public Screen {
   uint64_t startTicks_ = 0;
   uint32_t wakeEventType_ = 0;
   std::map<ScreenWindowId, SdlWindow> windows_;
+  // Windows destroyed and already unmapped whose SDL window is freed at the
+  // next wait that may block, or left to the end of the process.
+  std::vector<SDL_Window*> retired_;
   std::vector<InputEvent> pending_;  // found outside waitInput, handed out by the next one
   bool cursorVisible_ = true;
   bool screenSaverActive_ = true;

@@ -190,6 +190,10 @@ bool StartVideo(std::string& why) {
   return false;
 }
 
+// Set by a handler that runs as the process ends, before the screen itself
+// goes with the other statics.
+bool g_processEnding = false;
+
 }  // namespace
 
 std::unique_ptr<Screen> CreateSdlScreen(const std::string& options) {
@@ -238,8 +242,13 @@ SdlScreen::SdlScreen(const std::string& options) {
   }
   wakeEventType_ = SDL_RegisterEvents(1);
   startTicks_ = SDL_GetTicks64();
+  static const bool watched = std::atexit([] { g_processEnding = true; }) == 0;
+  (void)watched;
 }
 
+// As the process ends, windows put aside and SDL's video are left to go
+// with it (see windowDestroyed), after the requests made so far, the screen
+// saver given back among them, have been carried out.
 SdlScreen::~SdlScreen() {
   if (!open_) return;
   for (auto& [id, w] : windows_)
@@ -248,6 +257,8 @@ SdlScreen::~SdlScreen() {
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
   X11Sync(x11Connection_);
+  if (g_processEnding && !retired_.empty()) return;
+  destroyRetired();
   // SDL wakes its waits by sending an event to a window over a second
   // connection; to a window the desktop destroyed that fails, and the error
   // comes when SDL closes that connection, after it has put Xlib's fatal
@@ -319,6 +330,7 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
     }
     // Events SDL handles for us (exposure, focus) wake this too; the loop
     // then goes on waiting for the rest of the time.
+    if (wait != 0) destroyRetired();
     if (SDL_WaitEventTimeout(&e, wait)) take(e);
   }
   {

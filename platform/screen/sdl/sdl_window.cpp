@@ -233,15 +233,27 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
 // enough), SDL has nothing to wait for. A window the desktop destroyed is
 // left to SDL as it is: its hiding would wait for ever on a window that
 // cannot answer, and there is nothing left to free on the server.
+//
+// The SDL window itself is freed later, at the next wait that may block:
+// freeing it detaches its shared-memory framebuffer after the display server
+// has let it go, so this process frees every page of it (33 MB at 3840 x
+// 2160), and the last window of a program goes right before the program
+// ends, when the display server does that instead once the connection
+// closes. Unmapped, the window shows nothing meanwhile.
 ScreenResult SdlScreen::windowDestroyed(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
   if (!w->gone) {
     if (X11UnmapAndSync(w->window)) SDL_PumpEvents();
-    SDL_DestroyWindow(w->window);
+    retired_.push_back(w->window);
   }
   windows_.erase(id);
   return ScreenResult::ok;
+}
+
+void SdlScreen::destroyRetired() {
+  for (SDL_Window* window : retired_) SDL_DestroyWindow(window);
+  retired_.clear();
 }
 
 }  // namespace vorlix
