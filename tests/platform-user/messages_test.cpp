@@ -12,7 +12,23 @@
 namespace vorlix::testing {
 namespace {
 
-class Messages : public WindowTest {};
+class Messages : public WindowTest {
+ protected:
+  // As during start-up: a window closed while a loop pumps before the main
+  // loop runs, so that loop takes the quit its destruction posts.
+  void CloseWhileALoopTakesTheQuit() {
+    HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
+    Handlers()[{w, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
+      PostQuitMessage(1);
+      return 0;
+    };
+    PostMessageA(w, WM_CLOSE, 0, 0);
+    MSG msg;
+    for (int i = 0; i < 5; ++i)
+      if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+    EXPECT_FALSE(IsWindow(w));
+  }
+};
 
 TEST_F(Messages, CreationSendsItsMessagesBeforeItReturns) {
   int marker = 0;
@@ -178,18 +194,9 @@ TEST_F(Messages, AHandlerThatPumpsTheQueueAndDestroysTheWindowInside) {
 }
 
 TEST_F(Messages, AQuitTakenByALoopBeforeTheMainLoopStillEndsIt) {
-  // As during start-up: a loop that pumps before the main loop runs takes
-  // the quit of a window closed meanwhile; the main loop must not wait for ever.
-  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
-  Handlers()[{w, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
-    PostQuitMessage(1);
-    return 0;
-  };
-  PostMessageA(w, WM_CLOSE, 0, 0);
+  // The main loop must not wait for ever for the quit an earlier loop took.
+  CloseWhileALoopTakesTheQuit();
   MSG msg;
-  for (int i = 0; i < 5; ++i)
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  EXPECT_FALSE(IsWindow(w));
   EXPECT_FALSE(GetMessageA(&msg, nullptr, 0, 0));
   EXPECT_EQ(msg.message, UINT(WM_QUIT));
   EXPECT_EQ(msg.wParam, 1u);
@@ -201,16 +208,8 @@ TEST_F(Messages, AQuitTakenByALoopBeforeTheMainLoopStillEndsIt) {
 // waiting for ever. A watchdog wakes the wait after 20 s so that the
 // failure is an answer, not a hang.
 TEST_F(Messages, ALoopWaitingOnlyForAWorkerEndsWhenTheWorkerDoes) {
-  HWND w = Top(WS_POPUP | WS_VISIBLE, {0, 0, 100, 100});
-  Handlers()[{w, WM_DESTROY}] = [](HWND, UINT, WPARAM, LPARAM) -> LRESULT {
-    PostQuitMessage(1);
-    return 0;
-  };
-  PostMessageA(w, WM_CLOSE, 0, 0);
+  CloseWhileALoopTakesTheQuit();
   MSG msg;
-  for (int i = 0; i < 5; ++i)
-    if (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  ASSERT_FALSE(IsWindow(w));
   HANDLE worker = CreateThread(
       nullptr, 0,
       [](LPVOID) -> DWORD {
