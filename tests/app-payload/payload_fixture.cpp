@@ -101,3 +101,20 @@ RunResult RunCommand(const std::string& command) {
   result.err.assign(err.begin(), err.end());
   return result;
 }
+
+Bytes SilenceWav(double seconds) {
+  const uint32_t samples = uint32_t(8000 * seconds);
+  PayloadBuilder wav;
+  wav.Raw(std::string("RIFF"));
+  wav.U32(36 + samples * 2);
+  wav.Raw(std::string("WAVEfmt "));
+  wav.U32(16);
+  wav.U32(1 | (1u << 16));
+  wav.U32(8000);
+  wav.U32(16000);
+  wav.U32(2 | (16u << 16));
+  wav.Raw(std::string("data"));
+  wav.U32(samples * 2);
+  wav.bytes.resize(wav.bytes.size() + samples * 2, 0);
+  return wav.bytes;
+}

@@ -32,6 +32,9 @@ struct PayloadBuilder {
   void Header(const SlideShow& show, uint32_t flags);
 };
 
+// `seconds` of silence as a WAV file, 8 kHz mono 16-bit PCM.
+Bytes SilenceWav(double seconds);
+
 struct RunResult {
   int exitCode;
   std::string out;

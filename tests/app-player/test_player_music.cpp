@@ -120,29 +120,11 @@ TEST_F(PlayerMusic, TheTemporaryFolderIsLeftExactlyAsItWas) {
   }
 }
 
-// 2 s of silence, longer than the media framework reads ahead, so that its
-// end comes while it plays.
-Bytes LongSilence() {
-  const uint32_t samples = 16000;
-  PayloadBuilder wav;
-  wav.Raw(std::string("RIFF"));
-  wav.U32(36 + samples * 2);
-  wav.Raw(std::string("WAVEfmt "));
-  wav.U32(16);
-  wav.U32(1 | (1u << 16));
-  wav.U32(8000);
-  wav.U32(16000);
-  wav.U32(2 | (16u << 16));
-  wav.Raw(std::string("data"));
-  wav.U32(samples * 2);
-  wav.bytes.resize(wav.bytes.size() + samples * 2, 0);
-  return wav.bytes;
-}
-
 TEST_F(PlayerMusic, LoopedMusicStartsAgainAtItsEnd) {
   vorlix::UseVirtualScreen(64, 64, 32);
   const std::string path = temp() / "loop.wav";
-  WriteBytes(path, LongSilence());
+  // Longer than the media framework reads ahead, so that its end comes while it plays.
+  WriteBytes(path, SilenceWav(2));
   MusicPlayer* player = MusicPlayerNew();
   ASSERT_NE(player, nullptr);
   MusicPlayerSetLoop(player, 1);

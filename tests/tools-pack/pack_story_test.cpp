@@ -189,24 +189,6 @@ TEST_F(PackStoryPictures, ExtractWritesTheColumnsBackSoTheShowPacksAgainTheSame)
   EXPECT_EQ(Describe(ReadExtension(dir_ / "again").pictures), Describe(ReadExtension(dir_ / "show").pictures));
 }
 
-// `seconds` of silence, 8 kHz mono 16-bit PCM.
-Bytes SilenceWav(double seconds) {
-  const uint32_t samples = uint32_t(8000 * seconds);
-  PayloadBuilder wav;
-  wav.Raw(std::string("RIFF"));
-  wav.U32(36 + samples * 2);
-  wav.Raw(std::string("WAVEfmt "));
-  wav.U32(16);
-  wav.U32(1 | (1u << 16));
-  wav.U32(8000);
-  wav.U32(16000);
-  wav.U32(2 | (16u << 16));
-  wav.Raw(std::string("data"));
-  wav.U32(samples * 2);
-  wav.bytes.resize(wav.bytes.size() + samples * 2, 0);
-  return wav.bytes;
-}
-
 // The show, played on the virtual clock, ends (or comes round to its first
 // picture again) within one frame at 30 frames a second of the music's end.
 TEST_F(PackStoryPictures, FitToMusicEndsTheShowWithTheMusic) {
