@@ -11,6 +11,8 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include "payload_writer.h"
@@ -81,10 +83,19 @@ std::string SnapshotAt(uint64_t time, const std::string& path) {
 
 std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   const std::string path = dir_ / name;
+  // Written beside and renamed over the last show of that name: a show that
+  // has just ended can keep its file busy for writing a little longer (the
+  // kernel lets go of a program's file after its parent has seen it end),
+  // and writing it in place would then fail and leave the last show there.
+  const std::string written = path + ".new";
   std::error_code error;
-  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, path, std::filesystem::copy_options::overwrite_existing, error);
-  FILE* out = error ? nullptr : fopen(path.c_str(), "r+b");
-  if (!out) return path;
+  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, written,
+                             std::filesystem::copy_options::overwrite_existing, error);
+  FILE* out = error ? nullptr : fopen(written.c_str(), "r+b");
+  if (!out) {
+    ADD_FAILURE() << "the show " << written << " could not be written: " << error.message();
+    return path;
+  }
   fseek(out, 0, SEEK_END);
   SlideShow settings{};
   settings.flags = spec.flags;
@@ -111,7 +122,9 @@ std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   PayloadWrite(out, &settings, spec.musicName.empty() ? nullptr : &music, pictures.data(),
                int32_t(pictures.size()), nullptr, nullptr);
   fclose(out);
-  chmod(path.c_str(), 0755);
+  chmod(written.c_str(), 0755);
+  std::filesystem::rename(written, path, error);
+  if (error) ADD_FAILURE() << "the show " << path << " could not be put in place: " << error.message();
   return path;
 }
 
