@@ -13,16 +13,10 @@ prefix=$deps/jpeg
 [ -f "$prefix/lib/libjpeg.a" ] && [ -f "$prefix/include/jpeglib.h" ] && exit 0
 
 apt_dir=$deps/apt
-mkdir -p "$apt_dir/lists/partial" "$apt_dir/cache/archives/partial" "$apt_dir/source"
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-{
-  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm main"
-  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian bookworm-updates main"
-  echo "deb-src [signed-by=$keyring] http://deb.debian.org/debian-security bookworm-security main"
-} >"$apt_dir/sources.list"
-apt_opts=(-o "Dir::Etc::SourceList=$apt_dir/sources.list" -o Dir::Etc::SourceParts=/dev/null
-  -o "Dir::State::Lists=$apt_dir/lists" -o "Dir::Cache=$apt_dir/cache"
-  -o Debug::NoLocking=1 -o APT::Sandbox::User=root)
+mkdir -p "$apt_dir/source"
+. "$here/../lib/private-apt.sh"
+private_apt "$apt_dir" deb-src bookworm
+apt_opts=("${apt_private[@]}")
 timeout 600 apt-get "${apt_opts[@]}" -qq update
 # The version of the library the Linux build uses, so both players decode alike.
 version=$(dpkg-query -W -f='${source:Version}' libjpeg62-turbo-dev 2>/dev/null || true)
