@@ -9,12 +9,7 @@
 # it and SDL2 are made once and kept in the build folder.
 #   scripts/arm64/build.sh BUILD_ROOT   (the player goes to BUILD_ROOT/arm64/bin/vorlix)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-root=${1:?usage: build.sh BUILD_ROOT}
-mkdir -p "$root"
-root=$(cd "$root" && pwd)
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
+. "$(dirname "$0")/../lib/build-root.sh"
 
 deps=$root/arm64-deps
 sysroot=$deps/root

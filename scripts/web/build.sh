@@ -4,13 +4,8 @@
 # BUILD_ROOT/web, whose bin/vorlix.html vorlix-pack fills with a show.
 #   scripts/web/build.sh BUILD_ROOT
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-root=${1:?usage: build.sh BUILD_ROOT}
-mkdir -p "$root"
-root=$(cd "$root" && pwd)
+. "$(dirname "$0")/../lib/build-root.sh"
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}  # emcc's own JavaScript needs acorn from there
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
 
 "$top/scripts/web/deps.sh" "$root/web-deps"
 emcmake cmake -S "$top/web" -B "$root/web" "${generator[@]}" -DCMAKE_BUILD_TYPE=Release \

@@ -4,12 +4,7 @@
 # made once and kept in the build folder.
 #   scripts/windows/build.sh BUILD_ROOT   (the Windows build goes to BUILD_ROOT/windows)
 set -euo pipefail
-top=$(cd "$(dirname "$0")/../.." && pwd)
-root=${1:?usage: build.sh BUILD_ROOT}
-mkdir -p "$root"
-root=$(cd "$root" && pwd)
-generator=()
-command -v ninja >/dev/null && generator=(-G Ninja)
+. "$(dirname "$0")/../lib/build-root.sh"
 
 "$top/scripts/windows/jpeg.sh" "$root/windows-deps"
 cmake -S "$top/windows" -B "$root/windows" "${generator[@]}" \
