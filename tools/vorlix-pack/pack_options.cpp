@@ -26,7 +26,8 @@ const char PACK_USAGE[] =
     "                           page that plays in a browser); default windows\n"
     "                           when SHOW ends in .exe, web for .html, else linux\n"
     "      --player FILE        the player to copy (default: the one beside this tool)\n"
-    "      --music FILE         music played once from the start of the show\n"
+    "      --music FILE         music played once from the start of the show; given\n"
+    "                           again, the pieces are joined in order into one file\n"
     "      --loop-music         the music starts again at its end while the show runs\n"
     "      --fit-to-music       display times chosen so that the show, with its changes,\n"
     "                           lasts as long as the music (one round of a looping show)\n"
@@ -241,7 +242,7 @@ bool ApplyOption(int id, const char* arg, PackOptions* o, std::string* error) {
   switch (id) {
     case 'o': o->output = arg; return true;
     case OPT_PLAYER: o->player = arg; return true;
-    case OPT_MUSIC: o->music = arg; return true;
+    case OPT_MUSIC: o->music.push_back(arg); return true;
     case OPT_CAPTION:
       o->caption = arg;
       o->captionGiven = true;

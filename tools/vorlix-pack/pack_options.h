@@ -18,7 +18,7 @@ struct PackOptions {
   PackMode mode = PackMode::Pack;
   std::string output;
   std::string player;       // empty: the player built beside the tool
-  std::string music;
+  std::vector<std::string> music;  // in the order given; several are joined into one file
   std::string caption = "{stem}";  // a template, name, path, none or a captions file
   std::string extractDir;
   std::string fontUtf8;     // caption face as given, converted when packing

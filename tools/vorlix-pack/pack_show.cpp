@@ -20,6 +20,7 @@
 #include "ansi_text.h"
 #include "camera_boilerplate.h"
 #include "caption_template.h"
+#include "music_join.h"
 #include "music_length.h"
 #include "captions_file.h"
 #include "image_end.h"
@@ -83,8 +84,10 @@ struct Packer {
   int failures = 0;
   Counts counts;
   std::string outputPath;  // the regular file -o names, or leads to
-  std::vector<uint8_t> mp3;       // the music made into MP3 for Windows
+  std::vector<uint8_t> mp3;       // the music made into MP3 for Windows, or the pieces joined
   std::string transcodedFrom;     // its own format then, for the summary
+  std::string joinedInto;         // the joined music's format, for the summary
+  double joinedSeconds = 0;       // and its length, which --fit-to-music shares out
   std::vector<PictureExtra> extras;  // the extension block's pictures, once planned
 
   void Warn(const std::string& message) const {
@@ -304,7 +307,8 @@ bool PlanExtras(Packer* p) {
   double length = 0, each = 0;
   std::string error;
   if (o.music.empty()) error = "--fit-to-music needs --music";
-  else if (!MusicLength(o.music, &length, &error)) error = o.music + ": " + error;
+  else if (o.music.size() > 1) length = p->joinedSeconds;
+  else if (!MusicLength(o.music[0], &length, &error)) error = o.music[0] + ": " + error;
   const bool transitions = (o.settings.flags & SHOW_TRANSITIONS) && o.settings.effectMask != 0;
   const int count = static_cast<int>(p->pictures.size());
   // A looping show also changes from the last picture back to the first.
@@ -392,25 +396,55 @@ int WritePayload(Packer* p, FILE* out, const PayloadMusic* music) {
                       &progress);
 }
 
+bool TargetIsWeb(const PackOptions& o);
+
+// Several pieces of music become one file, named after the first piece.
+bool JoinPieces(Packer* p, bool windowsOrWeb, std::string* shown, uint64_t* size) {
+  const std::vector<std::string>& paths = p->options.music;
+  std::vector<MusicFormat> formats;
+  for (const std::string& path : paths) formats.push_back(MusicFileFormat(path));
+  for (size_t i = 0; i < paths.size(); ++i) {
+    if (!formats[i].found) {
+      Packer::Error(paths[i] + ": not music that a media decoder on this machine recognises; the pieces cannot be "
+                    "joined");
+      return false;
+    }
+  }
+  JoinedFormat format = JoinedFormatFor(windowsOrWeb, formats);
+  std::string error;
+  if (!JoinMusic(paths, format, &p->mp3, &p->joinedSeconds, &error)) {
+    Packer::Error("--music: the " + std::to_string(paths.size()) + " pieces cannot be joined: " + error);
+    return false;
+  }
+  *shown = WithoutExtension(BaseName(paths[0])) + JoinedFormatExtension(format);
+  *size = p->mp3.size();
+  p->joinedInto = JoinedFormatName(format);
+  return true;
+}
+
 // A show for Windows carries music a stock Windows plays (MP3 or PCM WAV);
 // anything else GStreamer decodes is made into MP3 and named so.
 bool PrepareMusic(Packer* p, bool windows, PayloadMusic* music) {
-  const std::string& path = p->options.music;
+  const std::string& path = p->options.music[0];
   struct stat info;
   std::string error;
-  FILE* file = OpenInputFile(path, &info, &error);
-  if (file == nullptr) {
-    Packer::Error(error);
-    return false;
+  uint64_t size = 0;
+  for (const std::string& piece : p->options.music) {
+    FILE* file = OpenInputFile(piece, &info, &error);
+    if (file == nullptr) {
+      Packer::Error(error);
+      return false;
+    }
+    fclose(file);
+    size = static_cast<uint64_t>(info.st_size);
   }
-  fclose(file);
-  uint64_t size = static_cast<uint64_t>(info.st_size);
+  std::string shown = BaseName(path);
+  if (p->options.music.size() > 1 && !JoinPieces(p, windows || TargetIsWeb(p->options), &shown, &size)) return false;
   if (size > UINT32_MAX) {
     Packer::Error(path + ": music larger than 4 GiB cannot be stored");
     return false;
   }
-  MusicFormat format = MusicFileFormat(path);
-  std::string shown = BaseName(path);
+  MusicFormat format = p->mp3.empty() ? MusicFileFormat(path) : MusicFormatOf(p->mp3.data(), p->mp3.size());
   if (windows && format.found && !format.windowsPlays) {
     if (!TranscodeToMp3(path, &p->mp3, &error)) {
       Packer::Error(path + ": " + format.name + " music, which Windows does not play, cannot be made into MP3: " + error);
@@ -652,7 +686,7 @@ bool OutputIsNoInput(const PackOptions& o, const std::string& player, const std:
   if (!IdentityOf(o.output, &output)) return true;
   std::vector<std::string> inputs = pictures;
   inputs.push_back(player);
-  if (!o.music.empty()) inputs.push_back(o.music);
+  inputs.insert(inputs.end(), o.music.begin(), o.music.end());
   if (FromFile(o.caption)) inputs.push_back(o.caption);
   for (const std::string& input : inputs) {
     FileIdentity identity;
@@ -683,6 +717,12 @@ void PrintSummary(const Packer& p) {
             std::to_string(100 - packed * 100 / c.sourceBytes) + "% smaller)";
   }
   if (!p.transcodedFrom.empty()) line += "; the music (" + p.transcodedFrom + ") was made into MP3 for Windows";
+  if (!p.joinedInto.empty()) {
+    char length[32];
+    snprintf(length, sizeof length, "%.3f", p.joinedSeconds);
+    line += "; the " + std::to_string(p.options.music.size()) + " pieces of music were joined into one " +
+            p.joinedInto + " file of " + length + " s";
+  }
   fprintf(stderr, "%s\n", line.c_str());
 }
 
@@ -699,7 +739,7 @@ std::string BesideTool(const std::string& name) {
 int PackShow(const PackOptions& given) {
   PackOptions options = given;
   if (!ConvertFace(&options)) return 1;
-  Packer p{options, {}, 0, {}, {}, {}, {}, {}};
+  Packer p{options, {}, 0, {}, {}, {}, {}, {}, 0, {}};
   std::string refusal;
   if (!ResolveOutputTarget(options.output, &p.outputPath, &refusal)) {
     Packer::Error(refusal + "; nothing written");
@@ -748,12 +788,14 @@ int PackShow(const PackOptions& given) {
   }
   CountAndWarn(&p);
   WarnAboutStory(p);
-  if (!PlanExtras(&p)) {
+  // The music first: joined pieces are measured as they are joined, and
+  // --fit-to-music shares out their length.
+  PayloadMusic music{};
+  if (!options.music.empty() && !PrepareMusic(&p, windows, &music)) {
     fclose(player);
     return 1;
   }
-  PayloadMusic music{};
-  if (!options.music.empty() && !PrepareMusic(&p, windows, &music)) {
+  if (!PlanExtras(&p)) {
     fclose(player);
     return 1;
   }
