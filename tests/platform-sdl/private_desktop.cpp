@@ -1,6 +1,6 @@
 // Starts Xvfb with -displayfd (the server picks a free display and writes
 // its number), then openbox, and waits until openbox has claimed the screen
-// (_NET_SUPPORTING_WM_CHECK on the root window).
+// and answers from its event loop.
 #include "private_desktop.h"
 
 #include <X11/Xatom.h>
@@ -52,22 +52,69 @@ bool RedirectionTaken(Display* d) {
   return XGetWindowAttributes(d, DefaultRootWindow(d), &root) && (root.all_event_masks & SubstructureRedirectMask);
 }
 
-// openbox names itself on the root window once it runs, and takes the
-// root's redirection when it is ready to manage windows.
-bool ManagerRuns(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
-  if (!d) return false;
+// openbox names itself on the root window and takes the root's redirection
+// early in its start, before it has entered its event loop.
+bool ScreenTaken(Display* d) {
   Atom check = XInternAtom(d, "_NET_SUPPORTING_WM_CHECK", False);
   Atom type = 0;
   int format = 0;
   unsigned long items = 0, after = 0;
   unsigned char* value = nullptr;
-  bool runs = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
-                                 &after, &value) == Success &&
-              items == 1 && RedirectionTaken(d);
+  bool taken = XGetWindowProperty(d, DefaultRootWindow(d), check, 0, 1, False, XA_WINDOW, &type, &format, &items,
+                                  &after, &value) == Success &&
+               items == 1 && RedirectionTaken(d);
   if (value) XFree(value);
-  XCloseDisplay(d);
-  return runs;
+  return taken;
+}
+
+// Asks the window manager for the frame it would give `window`; it answers
+// by setting _NET_FRAME_EXTENTS on the window, from its event loop only.
+void AskForFrame(Display* d, Window window) {
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.window = window;
+  e.xclient.message_type = XInternAtom(d, "_NET_REQUEST_FRAME_EXTENTS", False);
+  e.xclient.format = 32;
+  XSendEvent(d, DefaultRootWindow(d), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  XFlush(d);
+}
+
+bool FrameAnswered(Display* d, Window window) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool answered = XGetWindowProperty(d, window, XInternAtom(d, "_NET_FRAME_EXTENTS", False), 0, 4, False,
+                                     XA_CARDINAL, &type, &format, &items, &after, &value) == Success &&
+                  items == 4;
+  if (value) XFree(value);
+  return answered;
+}
+
+// Whether openbox manages windows: it has taken the screen and answers a
+// request of its event loop. A request that reaches openbox while it is
+// still starting can lie read but unhandled while it waits for the next one
+// (a window mapped then is never managed), so the question is asked again
+// until it is answered, and each asking wakes it to handle what waits.
+// False once `seconds` pass, or when `manager` has ended (`ended` says so:
+// it has been waited for).
+bool ManagerManages(const std::string& display, pid_t manager, int seconds, bool& ended) {
+  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  Display* d = nullptr;
+  Window probe = 0;
+  bool manages = false;
+  ended = false;
+  while (!manages && std::chrono::steady_clock::now() < end && !(ended = waitpid(manager, nullptr, WNOHANG) == manager)) {
+    if (!d) d = XOpenDisplay(display.c_str());
+    if (d && ScreenTaken(d)) {
+      if (!probe) probe = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 10, 10, 0, 0, 0);
+      manages = FrameAnswered(d, probe);
+      if (!manages) AskForFrame(d, probe);
+    }
+    if (!manages) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  if (d) XCloseDisplay(d);
+  return manages;
 }
 
 // Asks the process to end, and makes it after a second.
@@ -119,12 +166,17 @@ PrivateDesktop::PrivateDesktop(const DesktopKind& kind) {
     display_ = display;
     return;
   }
-  manager_ = Spawn({"openbox", "--sm-disable"}, &actions);
+  // Under load a just-started Xvfb may refuse openbox's connection, and
+  // openbox then ends at once: it is started again, a few times.
+  bool manages = false, ended = true;
+  for (int attempt = 0; attempt < 3 && !manages && ended; ++attempt) {
+    manager_ = Spawn({"openbox", "--sm-disable"}, &actions);
+    if (manager_ <= 0) break;
+    manages = ManagerManages(display, manager_, 30, ended);
+    if (ended) manager_ = -1;
+  }
   posix_spawn_file_actions_destroy(&actions);
-  auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (std::chrono::steady_clock::now() < end && !ManagerRuns(display))
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  if (!ManagerRuns(display)) {
+  if (!manages) {
     why_ = "openbox did not take the screen";
     return;
   }
