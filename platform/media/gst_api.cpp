@@ -21,7 +21,11 @@ bool Load(GstApi& api) {
          RuntimeFunction(library, "gst_object_unref", &api.objectUnref) &&
          RuntimeFunction(library, "gst_filename_to_uri", &api.filenameToUri) &&
          RuntimeFunction(library, "g_object_set", &api.objectSet) && RuntimeFunction(library, "g_free", &api.free) &&
-         RuntimeFunction(library, "g_signal_connect_data", &api.signalConnectData);
+         RuntimeFunction(library, "g_signal_connect_data", &api.signalConnectData) &&
+         RuntimeFunction(library, "gst_pad_get_sticky_event", &api.padGetStickyEvent) &&
+         RuntimeFunction(library, "gst_event_parse_segment", &api.eventParseSegment) &&
+         RuntimeFunction(library, "gst_segment_to_running_time", &api.segmentToRunningTime) &&
+         RuntimeFunction(library, "gst_mini_object_unref", &api.miniObjectUnref);
 }
 
 }  // namespace

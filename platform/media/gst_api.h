@@ -19,6 +19,11 @@ struct GstApi {
   decltype(&g_object_set) objectSet;
   decltype(&g_free) free;
   decltype(&g_signal_connect_data) signalConnectData;
+  // For the virtual screen's record of what its silent sink took.
+  decltype(&gst_pad_get_sticky_event) padGetStickyEvent;
+  decltype(&gst_event_parse_segment) eventParseSegment;
+  decltype(&gst_segment_to_running_time) segmentToRunningTime;
+  decltype(&gst_mini_object_unref) miniObjectUnref;
 };
 
 // GStreamer's entry points, loaded on first use; null when the library or

@@ -32,8 +32,19 @@ int32_t MediaGraphRun(MediaGraph* graph);
 // until the graph is stopped; off at first. Set it before rendering: a short
 // file may be wholly decoded, and its end known, while it is rendered.
 int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping);
-// How often the file has started again from its start since it was rendered.
+// How often the file has been given again to follow its end since it was
+// rendered (a round ahead of what is heard: the next round is queued while
+// the current one still plays).
 int32_t MediaGraphRestarts(const MediaGraph* graph);
+// On the virtual screen, what the silent sink has taken so far, as a
+// listener would have heard it: how much sound, and the longest break in
+// the sound's own timeline between one stretch and the next (where a loop
+// that is not gapless leaves silence). Zero elsewhere, and before Run.
+struct MediaHeard {
+  int64_t soundMs;
+  int64_t longestBreakMs;
+};
+int32_t MediaGraphHeard(const MediaGraph* graph, MediaHeard* heard);
 // Stops playing and lets go of the sound device.
 int32_t MediaGraphStop(MediaGraph* graph);
 // Stops and releases the graph; null is allowed.

@@ -9,8 +9,15 @@
 // asks (on its streaming thread) for what comes next, and the same file's
 // URI given again there follows the last sample with the first, no seek and
 // no pause between them. The bus is never needed for it. playbin may ask as
-// soon as the whole file is decoded, which for a short file is while it is
-// rendered: looping is therefore set before rendering.
+// soon as the whole file is decoded, which for a file shorter than what it
+// reads ahead (a second or two) is while it is rendered: looping is
+// therefore set before rendering, and the file is given again whenever
+// playbin asks, prerolling or playing, or a short file would play once.
+//
+// On the virtual screen the silent sink keeps a record of what it took: the
+// length of sound and the longest break in its timeline (the running time
+// from one buffer's end to the next one's start), so that tests can hear
+// whether a loop is gapless.
 #include "media/gst_api.h"
 
 #include <atomic>
@@ -30,9 +37,12 @@ struct MediaGraph {
   GstElement* playbin = nullptr;
   std::string uri;                      // of the rendered file
   std::atomic<bool> looping{false};
-  std::atomic<bool> running{false};      // set by Run: a file is not looped while it prerolls
   std::atomic<int32_t> restarts{0};
   std::atomic<int64_t> lastLoopMs{-1};   // steady clock, when the file was last given again
+  // The virtual sink's record, in nanoseconds of running time.
+  std::atomic<int64_t> heardNs{0};
+  std::atomic<int64_t> longestBreakNs{0};
+  int64_t heardEndNs = -1;               // where the last buffer ended; the sink's thread only
 };
 
 namespace {
@@ -56,10 +66,34 @@ const GstApi* StartGstreamer() {
   return started;
 }
 
-// A sink that takes the sound and plays it nowhere, at the real pace.
-GstElement* SilentSink(const GstApi& gst) {
+// On the sink's streaming thread, for each buffer it takes.
+void Heard(GstElement*, GstBuffer* buffer, GstPad* pad, gpointer data) {
+  auto* graph = static_cast<MediaGraph*>(data);
+  const GstApi& gst = *graph->gst;
+  if (!GST_BUFFER_PTS_IS_VALID(buffer) || !GST_BUFFER_DURATION_IS_VALID(buffer)) return;
+  GstEvent* event = gst.padGetStickyEvent(pad, GST_EVENT_SEGMENT, 0);
+  if (!event) return;
+  const GstSegment* segment = nullptr;
+  gst.eventParseSegment(event, &segment);
+  const guint64 start = segment ? gst.segmentToRunningTime(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer)) : -1;
+  gst.miniObjectUnref(GST_MINI_OBJECT_CAST(event));
+  if (start == GST_CLOCK_TIME_NONE) return;
+  const int64_t begins = static_cast<int64_t>(start);
+  if (graph->heardEndNs >= 0) {
+    const int64_t gap = begins > graph->heardEndNs ? begins - graph->heardEndNs : graph->heardEndNs - begins;
+    if (gap > graph->longestBreakNs.load()) graph->longestBreakNs.store(gap);
+  }
+  graph->heardEndNs = begins + static_cast<int64_t>(GST_BUFFER_DURATION(buffer));
+  graph->heardNs.fetch_add(static_cast<int64_t>(GST_BUFFER_DURATION(buffer)));
+}
+
+// A sink that takes the sound and plays it nowhere, at the real pace, and
+// keeps its record in `graph`.
+GstElement* SilentSink(const GstApi& gst, MediaGraph* graph) {
   GstElement* sink = gst.elementFactoryMake("fakesink", nullptr);
-  if (sink) gst.objectSet(sink, "sync", TRUE, nullptr);
+  if (!sink) return nullptr;
+  gst.objectSet(sink, "sync", TRUE, "signal-handoffs", TRUE, nullptr);
+  gst.signalConnectData(sink, "handoff", G_CALLBACK(Heard), graph, nullptr, GConnectFlags(0));
   return sink;
 }
 
@@ -91,7 +125,7 @@ int64_t SteadyMs() {
 // On playbin's streaming thread, shortly before the file's end.
 void AboutToFinish(GstElement* playbin, gpointer data) {
   auto* graph = static_cast<MediaGraph*>(data);
-  if (!graph->looping.load() || !graph->running.load()) return;
+  if (!graph->looping.load()) return;
   graph->gst->objectSet(playbin, "uri", graph->uri.c_str(), nullptr);
   graph->lastLoopMs.store(SteadyMs());
   graph->restarts.fetch_add(1);
@@ -122,20 +156,18 @@ int32_t MediaGraphCreate(MediaGraph** graph) {
   GstElement* playbin = gst->elementFactoryMake("playbin", nullptr);
   if (!playbin) return MEDIA_NO_ENGINE;
   gst->objectSet(playbin, "flags", kPlayAudioOnly, nullptr);
-  if (vorlix::CurrentVirtualScreen()) {
-    GstElement* sink = SilentSink(*gst);
-    if (sink) gst->objectSet(playbin, "audio-sink", sink, nullptr);
-  }
   *graph = new (std::nothrow) MediaGraph;
-  if (*graph) {
-    (*graph)->gst = gst;
-    (*graph)->playbin = playbin;
-    gst->signalConnectData(playbin, "about-to-finish", G_CALLBACK(AboutToFinish), *graph, nullptr, GConnectFlags(0));
-  }
   if (!*graph) {
     gst->objectUnref(playbin);
     return MEDIA_NO_ENGINE;
   }
+  (*graph)->gst = gst;
+  (*graph)->playbin = playbin;
+  if (vorlix::CurrentVirtualScreen()) {
+    GstElement* sink = SilentSink(*gst, *graph);
+    if (sink) gst->objectSet(playbin, "audio-sink", sink, nullptr);
+  }
+  gst->signalConnectData(playbin, "about-to-finish", G_CALLBACK(AboutToFinish), *graph, nullptr, GConnectFlags(0));
   return MEDIA_OK;
 }
 
@@ -145,17 +177,22 @@ int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path) {
   std::string uri = FileUri(gst, path);
   if (uri.empty()) return MEDIA_BAD_ARGUMENT;
   gst.elementSetState(graph->playbin, GST_STATE_NULL);
+  // Known before prerolling, which may already ask for the file again.
+  graph->uri = uri;
+  graph->restarts.store(0);
+  graph->heardNs.store(0);
+  graph->longestBreakNs.store(0);
+  graph->heardEndNs = -1;
   gst.objectSet(graph->playbin, "uri", uri.c_str(), nullptr);
   GstStateChangeReturn change = gst.elementSetState(graph->playbin, GST_STATE_PAUSED);
   if (change == GST_STATE_CHANGE_ASYNC)
     change = gst.elementGetState(graph->playbin, nullptr, nullptr, kPrerollTimeout);
   if (change == GST_STATE_CHANGE_FAILURE || change == GST_STATE_CHANGE_ASYNC) {
     gst.elementSetState(graph->playbin, GST_STATE_NULL);
+    graph->uri.clear();
     return MEDIA_CANNOT_RENDER;
   }
   DropBusMessages(gst, graph->playbin);
-  graph->uri = uri;
-  graph->restarts.store(0);
   return MEDIA_OK;
 }
 
@@ -167,9 +204,15 @@ int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping) {
 
 int32_t MediaGraphRestarts(const MediaGraph* graph) { return graph ? graph->restarts.load() : 0; }
 
+int32_t MediaGraphHeard(const MediaGraph* graph, MediaHeard* heard) {
+  if (!graph || !heard) return MEDIA_BAD_ARGUMENT;
+  heard->soundMs = graph->heardNs.load() / 1000000;
+  heard->longestBreakMs = graph->longestBreakNs.load() / 1000000;
+  return MEDIA_OK;
+}
+
 int32_t MediaGraphRun(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
-  graph->running.store(true);
   return graph->gst->elementSetState(graph->playbin, GST_STATE_PLAYING) == GST_STATE_CHANGE_FAILURE
              ? MEDIA_FAILED
              : MEDIA_OK;
@@ -177,7 +220,6 @@ int32_t MediaGraphRun(MediaGraph* graph) {
 
 int32_t MediaGraphStop(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
-  graph->running.store(false);
   WaitOutLoopSwitch(*graph);
   return graph->gst->elementSetState(graph->playbin, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
                                                                                                   : MEDIA_OK;
@@ -185,7 +227,6 @@ int32_t MediaGraphStop(MediaGraph* graph) {
 
 void MediaGraphRelease(MediaGraph* graph) {
   if (!graph) return;
-  graph->running.store(false);
   WaitOutLoopSwitch(*graph);
   graph->gst->elementSetState(graph->playbin, GST_STATE_NULL);
   graph->gst->objectUnref(graph->playbin);

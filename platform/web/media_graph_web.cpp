@@ -73,6 +73,13 @@ int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping) {
 
 int32_t MediaGraphRestarts(const MediaGraph* graph) { return graph && graph->id > 0 ? PageMusicRestarts(graph->id) : 0; }
 
+// Only the virtual screen's silent sink keeps a record of what it took.
+int32_t MediaGraphHeard(const MediaGraph* graph, MediaHeard* heard) {
+  if (!graph || !heard) return MEDIA_BAD_ARGUMENT;
+  *heard = MediaHeard{0, 0};
+  return MEDIA_OK;
+}
+
 int32_t MediaGraphRun(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
   if (graph->id <= 0) return MEDIA_FAILED;

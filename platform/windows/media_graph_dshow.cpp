@@ -102,6 +102,13 @@ int32_t MediaGraphSetLooping(MediaGraph* media, BOOL looping) {
 
 int32_t MediaGraphRestarts(const MediaGraph* media) { return media ? media->restarts.load() : 0; }
 
+// Only the virtual screen's silent sink keeps a record of what it took.
+int32_t MediaGraphHeard(const MediaGraph* graph, MediaHeard* heard) {
+  if (!graph || !heard) return MEDIA_BAD_ARGUMENT;
+  *heard = MediaHeard{0, 0};
+  return MEDIA_OK;
+}
+
 int32_t MediaGraphStop(MediaGraph* media) {
   if (!media || !media->control) return MEDIA_BAD_ARGUMENT;
   StopWatching(media);

@@ -2,7 +2,8 @@
 // renders, runs and stops; a missing, empty or unplayable file is refused
 // at rendering, before anything plays; calls without a graph or a path are
 // refused; release takes a graph in any state. A looping graph starts its
-// file again at each end of the stream, on and on, until it is stopped.
+// file again at each end of the stream, on and on, until it is stopped, and
+// the silent sink hears no break where it does.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -78,38 +79,64 @@ TEST_F(MediaGraphTest, ASoundFileRendersRunsAndStops) {
   MediaGraphRelease(graph);
 }
 
-// Waits (in real time: the sink plays at the real pace) up to `limit` for
-// the graph to have started its file again `count` times.
-bool WaitForRestarts(const MediaGraph* graph, int32_t count, int limitMs) {
+// Waits (in real time: the sink plays at the real pace) up to `limitMs` for
+// the graph's sink to have taken `ms` of sound.
+bool WaitForSound(const MediaGraph* graph, int64_t ms, int limitMs) {
+  MediaHeard heard{};
   for (int waited = 0; waited < limitMs; waited += 10) {
-    if (MediaGraphRestarts(graph) >= count) return true;
+    if (MediaGraphHeard(graph, &heard) == MEDIA_OK && heard.soundMs >= ms) return true;
     usleep(10000);
   }
-  return MediaGraphRestarts(graph) >= count;
+  return MediaGraphHeard(graph, &heard) == MEDIA_OK && heard.soundMs >= ms;
 }
 
-TEST_F(MediaGraphTest, ALoopingFileStartsAgainAtEachEndUntilStopped) {
-  const std::wstring path = Wide(Write("loop.wav", SilentWav(2)));
-  MediaGraph* once = nullptr;
-  MediaGraph* looping = nullptr;
-  ASSERT_EQ(MediaGraphCreate(&once), MEDIA_OK);
-  ASSERT_EQ(MediaGraphCreate(&looping), MEDIA_OK);
-  EXPECT_EQ(MediaGraphSetLooping(looping, TRUE), MEDIA_OK);
-  ASSERT_EQ(MediaGraphRenderFile(once, path.c_str()), MEDIA_OK);
-  ASSERT_EQ(MediaGraphRenderFile(looping, path.c_str()), MEDIA_OK);
-  ASSERT_EQ(MediaGraphRun(once), MEDIA_OK);
-  ASSERT_EQ(MediaGraphRun(looping), MEDIA_OK);
-  // 2 s a round (a file shorter than playbin reads ahead would end while it
-  // prerolls): two rounds take 4 s at most; the limit is for a busy machine.
-  EXPECT_TRUE(WaitForRestarts(looping, 2, 20000)) << MediaGraphRestarts(looping);
-  EXPECT_EQ(MediaGraphRestarts(once), 0) << "a graph that does not loop plays its file once";
-  ASSERT_EQ(MediaGraphStop(looping), MEDIA_OK);
-  const int32_t stopped = MediaGraphRestarts(looping);
-  usleep(300000);
-  EXPECT_EQ(MediaGraphRestarts(looping), stopped) << "nothing starts again once stopped";
-  MediaGraphRelease(looping);
-  MediaGraphRelease(once);
+// A file longer than playbin reads ahead, and one so short that it is wholly
+// decoded while it prerolls: both start again at each end, with no break a
+// listener hears (under 50 ms; the sound's timeline runs on to the sample),
+// while the same file played once is heard once.
+TEST_F(MediaGraphTest, ALoopingFileStartsAgainAtEachEndWithoutABreakUntilStopped) {
+  struct Case {
+    double seconds;
+    int64_t hearMs;  // how much sound shows that it came round again
+  } cases[] = {{2.0, 2600}, {0.25, 1100}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.seconds);
+    const std::wstring path = Wide(Write("loop " + std::to_string(c.seconds) + ".wav", SilentWav(c.seconds)));
+    MediaGraph* once = nullptr;
+    MediaGraph* looping = nullptr;
+    ASSERT_EQ(MediaGraphCreate(&once), MEDIA_OK);
+    ASSERT_EQ(MediaGraphCreate(&looping), MEDIA_OK);
+    EXPECT_EQ(MediaGraphSetLooping(looping, TRUE), MEDIA_OK);
+    ASSERT_EQ(MediaGraphRenderFile(once, path.c_str()), MEDIA_OK);
+    ASSERT_EQ(MediaGraphRenderFile(looping, path.c_str()), MEDIA_OK);
+    ASSERT_EQ(MediaGraphRun(once), MEDIA_OK);
+    ASSERT_EQ(MediaGraphRun(looping), MEDIA_OK);
+    // The limit is for a busy machine; a quiet one takes hearMs.
+    EXPECT_TRUE(WaitForSound(looping, c.hearMs, 30000));
+    const int64_t fileMs = int64_t(c.seconds * 1000);
+    MediaHeard heard{}, heardOnce{};
+    ASSERT_EQ(MediaGraphHeard(looping, &heard), MEDIA_OK);
+    EXPECT_LT(heard.longestBreakMs, 50) << "the loop is heard as a break";
+    EXPECT_GE(MediaGraphRestarts(looping), int32_t(c.hearMs / fileMs));
+    // The graph played once started with the other, and has ended by now.
+    EXPECT_TRUE(WaitForSound(once, fileMs - 20, 30000));
+    ASSERT_EQ(MediaGraphHeard(once, &heardOnce), MEDIA_OK);
+    EXPECT_LE(heardOnce.soundMs, fileMs + 20) << "a graph that does not loop plays its file once";
+    EXPECT_EQ(MediaGraphRestarts(once), 0);
+    ASSERT_EQ(MediaGraphStop(looping), MEDIA_OK);
+    const int32_t stopped = MediaGraphRestarts(looping);
+    ASSERT_EQ(MediaGraphHeard(looping, &heard), MEDIA_OK);
+    usleep(300000);
+    MediaHeard after{};
+    ASSERT_EQ(MediaGraphHeard(looping, &after), MEDIA_OK);
+    EXPECT_EQ(MediaGraphRestarts(looping), stopped) << "nothing starts again once stopped";
+    EXPECT_EQ(after.soundMs, heard.soundMs) << "nothing is heard once stopped";
+    MediaGraphRelease(looping);
+    MediaGraphRelease(once);
+  }
   EXPECT_EQ(MediaGraphSetLooping(nullptr, TRUE), MEDIA_BAD_ARGUMENT);
+  MediaHeard heard{};
+  EXPECT_EQ(MediaGraphHeard(nullptr, &heard), MEDIA_BAD_ARGUMENT);
 }
 
 TEST_F(MediaGraphTest, FilesThatCannotPlayAreRefusedWhenRendered) {
