@@ -16,6 +16,7 @@
 
 #include "payload_reader.h"
 #include "slide_change.h"
+#include "slide_delay.h"
 #include "slide_end.h"
 #include "slide_fit.h"
 #include "slide_help.h"
@@ -28,16 +29,6 @@
 #include "view/cbmp.h"
 
 namespace {
-
-// The delay in whole milliseconds: the single-precision product, truncated
-// toward zero. A delay that is negative, not a number or beyond what a
-// timer holds is clamped rather than converted out of range.
-UINT DelayMilliseconds(float delay) {
-  const float ms = delay * 1000.0f;
-  if (!(ms > 0.0f)) return 0;
-  if (ms >= 2147483648.0f) return 2147483647u;
-  return UINT(ms);
-}
 
 bool ThroughOrder(const SlideShow* show, int32_t kind) {
   return show->order && (kind == GOTO_PREVIOUS || kind == GOTO_NEXT);
@@ -143,7 +134,7 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
     return false;
   }
   if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && SlideChangeTimerAtEnd()) {
-    const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : DelayMilliseconds(DisplaySeconds(show, i));
+    const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : SlideDelayMilliseconds(DisplaySeconds(show, i));
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, wait, nullptr);
   }
   if (SlideEndPending()) return false;

@@ -4,15 +4,13 @@
 
 #include "frame_clock.h"
 #include "show_recorder.h"
+#include "slide_delay.h"
 
 namespace {
 
-// The player arms its timer with the single-precision product, truncated.
-uint64_t PlayerTimerMs(float delay) { return uint64_t(delay * 1000.0f); }
-
 TEST(RenderDelay, EveryWholeMillisecondArmsExactlyThatTimer) {
-  for (int ms = 0; ms <= 200000; ++ms) ASSERT_EQ(PlayerTimerMs(DelayForMilliseconds(ms)), uint64_t(ms)) << ms;
-  for (int ms : {1000000, 1234567, 3599999, 3600000}) EXPECT_EQ(PlayerTimerMs(DelayForMilliseconds(ms)), uint64_t(ms));
+  for (int ms = 0; ms <= 200000; ++ms) ASSERT_EQ(SlideDelayMilliseconds(DelayForMilliseconds(ms)), uint64_t(ms)) << ms;
+  for (int ms : {1000000, 1234567, 3599999, 3600000}) EXPECT_EQ(SlideDelayMilliseconds(DelayForMilliseconds(ms)), uint64_t(ms));
 }
 
 TEST(RenderFrameClock, FramesCoverTheShowAndSoundFollowsThem) {

@@ -3,17 +3,9 @@
 #include <algorithm>
 #include <sys/stat.h>
 
+#include "path_names.h"
+
 namespace {
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-std::string Stem(const std::string& name) {
-  size_t dot = name.find_last_of('.');
-  return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
-}
 
 std::string FolderName(const std::string& path) {
   std::string folder = path;
@@ -112,7 +104,7 @@ std::string ExpandCaption(const std::string& pattern, const CaptionFields& f) {
       pattern,
       [&](const std::string& name, const std::string& argument, bool hasArgument) {
         if (name == "name") out += BaseName(f.path);
-        else if (name == "stem") out += Stem(BaseName(f.path));
+        else if (name == "stem") out += WithoutExtension(BaseName(f.path));
         else if (name == "path") out += f.path;
         else if (name == "folder") out += FolderName(f.path);
         else if (name == "description") out += f.description;

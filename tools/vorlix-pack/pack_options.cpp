@@ -190,7 +190,7 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
       if (!ParseFloat(arg, &s->gamma) || s->gamma <= 0) return Bad(error, "gamma", arg);
       return true;
     case OPT_FONT_HEIGHT:
-      if (!ParseInt(arg, -4096, 4096, &number)) return Bad(error, "font height", arg);
+      if (!ParseInt(arg, -4096, 4096, &number, ANY_BASE)) return Bad(error, "font height", arg);
       c->height = static_cast<int32_t>(number);
       return true;
     case OPT_TEXT_COLOUR: return ParseColour(arg, &c->textColour) || Bad(error, "colour", arg);
@@ -202,7 +202,7 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
       }
       return true;
     case OPT_QUALITY:
-      if (!ParseInt(arg, 1, 100, &number)) return Bad(error, "quality (1 to 100)", arg);
+      if (!ParseInt(arg, 1, 100, &number, ANY_BASE)) return Bad(error, "quality (1 to 100)", arg);
       o->quality = static_cast<int>(number);
       return true;
     case OPT_MAX_SIZE: {
@@ -213,7 +213,7 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
       return true;
     }
     case OPT_FLAGS:
-      if (!ParseInt(arg, 0, UINT32_MAX, &number)) return Bad(error, "flags", arg);
+      if (!ParseInt(arg, 0, UINT32_MAX, &number, ANY_BASE)) return Bad(error, "flags", arg);
       s->flags = static_cast<uint32_t>(number);
       return true;
     case OPT_EFFECT_ORDER:
@@ -224,7 +224,7 @@ bool ApplySetting(int id, const char* arg, PackOptions* o, std::string* error) {
     case OPT_LOOP_MUSIC: o->story.flags |= EXTENSION_LOOP_MUSIC; return true;
     case OPT_FIT_TO_MUSIC: o->story.fitToMusic = true; return true;
     case 'j':
-      if (!ParseInt(arg, 1, 1024, &number)) return Bad(error, "jobs", arg);
+      if (!ParseInt(arg, 1, 1024, &number, ANY_BASE)) return Bad(error, "jobs", arg);
       o->jobs = static_cast<int>(number);
       return true;
     default: break;

@@ -28,6 +28,7 @@
 #include "music_transcode.h"
 #include "music_type.h"
 #include "output_target.h"
+#include "path_names.h"
 #include "payload_writer.h"
 #include "picture_convert.h"
 #include "picture_list.h"
@@ -105,18 +106,6 @@ struct Packer {
     }
   }
 };
-
-std::string WithoutExtension(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  size_t dot = path.find_last_of('.');
-  if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == slash + 1) return path;
-  return path.substr(0, dot);
-}
-
-std::string BaseName(const std::string& path) {
-  size_t slash = path.find_last_of('/');
-  return slash == std::string::npos ? path : path.substr(slash + 1);
-}
 
 std::string Megabytes(uint64_t bytes) {
   char text[32];

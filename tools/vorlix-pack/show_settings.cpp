@@ -48,16 +48,6 @@ void ShowSetDefaults(SlideShow* show) {
   style->position = 0;
 }
 
-bool ParseInt(const std::string& text, long long low, long long high, long long* value) {
-  if (text.empty()) return false;
-  errno = 0;
-  char* end = nullptr;
-  long long v = strtoll(text.c_str(), &end, 0);
-  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
-  *value = v;
-  return true;
-}
-
 bool ParseFloat(const std::string& text, float* value) {
   if (text.empty()) return false;
   char* end = nullptr;
@@ -109,7 +99,7 @@ bool ParseEffects(const std::string& text, uint32_t* mask, std::string* unknown)
       known = true;
     } else if (item == "none") {
       known = true;
-    } else if (ParseInt(item, 0, UINT32_MAX, &number)) {
+    } else if (ParseInt(item, 0, UINT32_MAX, &number, ANY_BASE)) {
       result |= static_cast<uint32_t>(number);
       known = true;
     }
@@ -164,8 +154,8 @@ bool ParseWindow(const std::string& text, int32_t* mode, int32_t* width, int32_t
     skip = 2;
   }
   long long w, h;
-  if (x == std::string::npos || !ParseInt(text.substr(0, x), 1, 65535, &w) ||
-      !ParseInt(text.substr(x + skip), 1, 65535, &h)) {
+  if (x == std::string::npos || !ParseInt(text.substr(0, x), 1, 65535, &w, ANY_BASE) ||
+      !ParseInt(text.substr(x + skip), 1, 65535, &h, ANY_BASE)) {
     return false;
   }
   *mode = 2;
@@ -187,7 +177,7 @@ bool ParsePosition(const std::string& text, int32_t* position) {
     }
   }
   long long number;
-  if (!ParseInt(text, INT32_MIN, INT32_MAX, &number)) return false;
+  if (!ParseInt(text, INT32_MIN, INT32_MAX, &number, ANY_BASE)) return false;
   *position = static_cast<int32_t>(number);
   return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "number_text.h"
 #include "slide_show.h"
 
 struct NamedBit {
@@ -36,6 +37,4 @@ std::string FormatBits(uint32_t bits, const NamedBit* names, int count);
 // "full", "fit" or "WxH".
 bool ParseWindow(const std::string& text, int32_t* mode, int32_t* width, int32_t* height);
 bool ParsePosition(const std::string& text, int32_t* position);
-// Strict numbers: the whole text must be taken.
-bool ParseInt(const std::string& text, long long low, long long high, long long* value);
 bool ParseFloat(const std::string& text, float* value);

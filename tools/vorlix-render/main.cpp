@@ -18,11 +18,12 @@
 #include "output_file.h"
 #include "output_target.h"
 #include "process_start.h"
+#include "progress_bar.h"
 #include "processors.h"
 #include "render_options.h"
-#include "render_progress.h"
 #include "show_input.h"
 #include "show_recorder.h"
+#include "slide_delay.h"
 #include "video_encoder.h"
 
 #ifndef VORLIX_VERSION
@@ -37,13 +38,6 @@ constexpr uint64_t kLongestShowMs = 24ull * 3600 * 1000;
 constexpr uint64_t kTransitionGuessMs = 1000;
 
 void Error(const std::string& message) { fprintf(stderr, "vorlix-render: %s\n", message.c_str()); }
-
-// The auto-advance delay as the player arms its timer.
-uint64_t DelayMs(float delay) {
-  const float ms = delay * 1000.0f;
-  if (!(ms > 0.0f)) return 0;
-  return ms >= 2147483648.0f ? 2147483647u : uint64_t(ms);
-}
 
 // The expected length of the show: every picture stays `delay`, and every
 // change but the first takes `change` more.
@@ -68,11 +62,11 @@ struct Render {
   const RenderOptions& options;
   VideoEncoder* encoder = nullptr;
   MusicDecoder* music = nullptr;
-  RenderProgress progress;
+  ProgressBar progress;
   LengthEstimate estimate;
   std::vector<int16_t> sound;
 
-  Render(const RenderOptions& o, LengthEstimate e) : options(o), progress(!o.quiet), estimate(e) {}
+  Render(const RenderOptions& o, LengthEstimate e) : options(o), progress("rendering", 0, !o.quiet, "frames"), estimate(e) {}
 
   [[noreturn]] void Abandon(const std::string& message) {
     progress.Finish();
@@ -118,7 +112,7 @@ int Run(const RenderOptions& options) {
   SlideShow* show = input.show;
   PrepareShowForRecording(show, options.delayMs);
   const bool transitions = (show->flags & SHOW_TRANSITIONS) && show->effectMask != 0;
-  LengthEstimate estimate{show->entryCount, DelayMs(show->delay), transitions ? kTransitionGuessMs : 0};
+  LengthEstimate estimate{show->entryCount, SlideDelayMilliseconds(show->delay), transitions ? kTransitionGuessMs : 0};
   if (estimate.TotalMs() > kLongestShowMs) {
     Error(options.show + ": the video would last about " + std::to_string(estimate.TotalMs() / 3600000) +
           " hours; give a shorter --delay");

@@ -2,6 +2,8 @@
 // mistyped size or rate never costs a rendering.
 #include "render_options.h"
 
+#include "number_text.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -32,20 +34,11 @@ const char RENDER_USAGE[] =
 
 namespace {
 
-bool ParseInt(const char* text, int low, int high, int* value) {
-  errno = 0;
-  char* end = nullptr;
-  long parsed = strtol(text, &end, 10);
-  if (errno != 0 || end == text || *end != '\0' || parsed < low || parsed > high) return false;
-  *value = int(parsed);
-  return true;
-}
-
 bool ParseSize(const std::string& text, int* width, int* height) {
   size_t x = text.find('x');
   if (x == std::string::npos) return false;
-  return ParseInt(text.substr(0, x).c_str(), RENDER_MIN_SIDE, RENDER_MAX_SIDE, width) &&
-         ParseInt(text.substr(x + 1).c_str(), RENDER_MIN_SIDE, RENDER_MAX_SIDE, height);
+  return ParseInt(text.substr(0, x), RENDER_MIN_SIDE, RENDER_MAX_SIDE, width) &&
+         ParseInt(text.substr(x + 1), RENDER_MIN_SIDE, RENDER_MAX_SIDE, height);
 }
 
 bool ParseFormat(const std::string& text, VideoFormat* format) {
@@ -165,7 +158,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     }
     if (!option("--fps")) return false;
     if (matched) {
-      if (!ParseInt(value.c_str(), 1, RENDER_MAX_FPS, &o->fps)) {
+      if (!ParseInt(value, 1, RENDER_MAX_FPS, &o->fps)) {
         *error = "--fps " + value + ": not a whole number from 1 to " + std::to_string(RENDER_MAX_FPS);
         return false;
       }
@@ -190,7 +183,7 @@ bool ParseRenderOptions(int argc, char** argv, RenderOptions* o, std::string* er
     }
     if (!option("--delay")) return false;
     if (matched) {
-      if (!ParseInt(value.c_str(), 0, RENDER_MAX_DELAY_MS, &o->delayMs)) {
+      if (!ParseInt(value, 0, RENDER_MAX_DELAY_MS, &o->delayMs)) {
         *error = "--delay " + value + ": not a whole number of milliseconds from 0 to " +
                  std::to_string(RENDER_MAX_DELAY_MS);
         return false;

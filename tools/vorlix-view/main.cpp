@@ -14,6 +14,7 @@
 
 #include "display/cube_palette.h"
 #include "image/jpeg_load.h"
+#include "number_text.h"
 #include "process_start.h"
 #include "view/caption.h"
 #include "view/cbmp.h"
@@ -46,14 +47,6 @@ const char kUsage[] =
     "                   [--gamma G] [--background RRGGBB] [--caption TEXT] [--font FACE]\n"
     "                   [--font-height H] [--position 0..8] PICTURE...\n";
 
-bool ParseInt(const char* text, long low, long high, int& out) {
-  char* end = nullptr;
-  const long value = std::strtol(text, &end, 10);
-  if (!*text || *end || value < low || value > high) return false;
-  out = static_cast<int>(value);
-  return true;
-}
-
 bool ParseColour(const char* text, COLORREF& out) {
   if (std::strlen(text) != 6) return false;
   char* end = nullptr;
@@ -73,12 +66,12 @@ bool ParseSmooth(const char* text, Options& o) {
 
 // One option with its value; false on a bad value.
 bool ParseValue(const std::string& name, const char* value, Options& o) {
-  if (name == "--fit") return ParseInt(value, 0, 4, o.fitMode);
+  if (name == "--fit") return ParseInt(value, 0, 4, &o.fitMode);
   if (name == "--smooth") return ParseSmooth(value, o);
   if (name == "--background") return ParseColour(value, o.background);
   if (name == "--caption") return o.caption = value, true;
-  if (name == "--position") return ParseInt(value, 0, 8, o.style.position);
-  if (name == "--font-height") return ParseInt(value, -1000, 1000, o.style.height);
+  if (name == "--position") return ParseInt(value, 0, 8, &o.style.position);
+  if (name == "--font-height") return ParseInt(value, -1000, 1000, &o.style.height);
   if (name == "--font") {
     std::snprintf(o.style.faceName, sizeof o.style.faceName, "%s", value);
     return true;
