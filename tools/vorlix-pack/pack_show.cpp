@@ -1,7 +1,6 @@
-// The show never exists half-written: everything goes into a hidden file made
-// with mkstemp in the target's folder (the same file system, so rename is
-// atomic), which is removed on any error and on every signal that would end
-// the tool. Only the player's own image is copied, so a show given as
+// The show never exists half-written: everything goes into a hidden file
+// beside the target, renamed over it once complete and removed on any error
+// and on every signal that would end the tool (temporary_file.h). Only the player's own image is copied, so a show given as
 // --player does not carry its old payload into the new one. The output may
 // never be one of the inputs: renaming over it would lose the original, and
 // never anything but a regular file (see output_target.h).
@@ -9,8 +8,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <climits>
-#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <map>
@@ -35,35 +32,14 @@
 #include "picture_prepare.h"
 #include "player_kind.h"
 #include "progress_bar.h"
+#include "temporary_file.h"
 #include "web_page.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-char g_temporary[PATH_MAX];
-
 constexpr uint64_t LARGE_DECODE_BYTES = uint64_t{256} << 20;
-
-void RemoveTemporary(int signal) {
-  if (g_temporary[0] != '\0') unlink(g_temporary);
-  ::signal(signal, SIG_DFL);
-  raise(signal);
-}
-
-// Every signal whose default action ends the process; one the caller
-// ignores (nohup, a shell's trap '') stays ignored.
-void CatchEndingSignals() {
-  for (int number : {SIGHUP, SIGINT, SIGQUIT, SIGPIPE, SIGALRM, SIGTERM, SIGUSR1, SIGUSR2, SIGXFSZ, SIGXCPU,
-                     SIGVTALRM, SIGPROF}) {
-    struct sigaction current;
-    if (sigaction(number, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) continue;
-    struct sigaction action {};
-    action.sa_handler = RemoveTemporary;
-    sigemptyset(&action.sa_mask);
-    sigaction(number, &action, nullptr);
-  }
-}
 
 struct Picture {
   std::string path;
@@ -499,7 +475,7 @@ bool WriteWebShow(Packer* p, FILE* page, FILE* out, const PayloadMusic* music) {
     ok = false;
   }
   fclose(payload);
-  if (ok && (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0) || fchmod(fileno(out), 0644) != 0)) {
+  if (ok && (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0))) {
     WriteFailed(p->options.output, "cannot write", errno);
     ok = false;
   }
@@ -521,29 +497,25 @@ bool WriteShow(Packer* p, FILE* player, int64_t playerSize, FILE* out, const Pay
     WriteFailed(p->options.output, PayloadResultText(result), result == PAYLOAD_IO_ERROR ? code : 0);
     return false;
   }
-  if (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0) || fchmod(fileno(out), 0755) != 0) {
+  if (fflush(out) != 0 || (p->options.sync && fsync(fileno(out)) != 0)) {
     WriteFailed(p->options.output, "cannot write", errno);
     return false;
   }
   return true;
 }
 
+// A page is a document; any other show is a program.
 bool Install(Packer* p, FILE* player, int64_t playerSize, const PayloadMusic* music) {
-  fs::path target(p->outputPath);
-  std::string folder = target.parent_path().empty() ? "." : target.parent_path().string();
-  std::string pattern = folder + "/." + target.filename().string() + ".XXXXXX";
-  if (pattern.size() >= sizeof g_temporary) {
-    Packer::Error(p->options.output + ": path too long");
+  TemporaryFile file;
+  if (!file.Create(p->outputPath, TargetIsWeb(p->options) ? 0644 : 0755)) {
+    const fs::path folder = fs::path(p->outputPath).parent_path();
+    Packer::Error(p->options.output + ": cannot create a file in " + (folder.empty() ? "." : folder.string()) + ": " +
+                  strerror(errno));
     return false;
   }
-  strcpy(g_temporary, pattern.c_str());
-  int fd = mkstemp(g_temporary);
-  if (fd < 0) {
-    g_temporary[0] = '\0';
-    Packer::Error(p->options.output + ": cannot create a file in " + folder + ": " + strerror(errno));
-    return false;
-  }
+  const int fd = file.TakeFd();
   FILE* out = fdopen(fd, "wb");
+  if (out == nullptr) close(fd);
   bool ok = out != nullptr && WriteShow(p, player, playerSize, out, music);
   if (out != nullptr && fclose(out) != 0 && ok) {
     WriteFailed(p->options.output, "cannot write", errno);
@@ -554,12 +526,11 @@ bool Install(Packer* p, FILE* player, int64_t playerSize, const PayloadMusic* mu
     Packer::Error(error + "; nothing written");
     ok = false;
   }
-  if (ok && rename(g_temporary, p->outputPath.c_str()) != 0) {
+  if (ok && !file.Place(p->outputPath, true)) {
     Packer::Error(p->options.output + ": " + strerror(errno));
     ok = false;
   }
-  if (!ok) unlink(g_temporary);
-  g_temporary[0] = '\0';
+  if (ok) file.Keep();
   return ok;
 }
 
@@ -788,7 +759,6 @@ int PackShow(const PackOptions& given) {
     fclose(player);
     return 1;
   }
-  CatchEndingSignals();
   bool ok = Install(&p, player, playerSize, options.music.empty() ? nullptr : &music);
   fclose(player);
   if (ok) PrintSummary(p);

@@ -8,7 +8,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
 #include <set>
 #include <sys/stat.h>
@@ -25,6 +24,7 @@
 #include "music_type.h"
 #include "show_reading.h"
 #include "show_settings.h"
+#include "temporary_file.h"
 
 namespace fs = std::filesystem;
 
@@ -368,42 +368,30 @@ fs::path AbsoluteFolder(const std::string& folder) {
 }
 
 // What one extraction writes: every file goes first into a hidden name beside
-// its own (same folder, so the rename is atomic), and only once all are
-// complete are they renamed into place. Any failure removes everything this
-// run made, the folder too when the run made it, and names the reason.
+// its own (temporary_file.h), and only once all are complete are they
+// renamed into place. Any failure, or a signal, removes everything this run
+// made; a failure removes the folder too when the run made it, and names
+// the reason.
 struct Extraction {
   std::string folder;
   bool force = false;
-  std::vector<std::string> temporaries;  // written, not yet in place
-  std::vector<std::string> placed;       // renamed into place by this run
+  std::vector<TemporaryFile> files;      // written, then renamed into place
   std::string createdFolder;             // the topmost folder this run made
 
-  // A new hidden file beside `path`; -1 with a message on failure.
-  int Begin(const std::string& path, std::string* temporary) {
-    std::string pattern = folder + "/." + path.substr(folder.size() + 1) + ".XXXXXX";
-    std::vector<char> name(pattern.begin(), pattern.end());
-    name.push_back('\0');
-    int fd = mkostemp(name.data(), O_CLOEXEC);
-    if (fd < 0) {
+  // A new hidden file beside `path`; null with a message on failure.
+  TemporaryFile* Begin(const std::string& path) {
+    TemporaryFile file;
+    if (!file.Create(path, 0644 & ~CurrentUmask())) {
       fprintf(stderr, "vorlix-pack: %s: cannot create a file in %s: %s\n", path.c_str(), folder.c_str(), strerror(errno));
-      return -1;
+      return nullptr;
     }
-    fchmod(fd, 0644 & ~CurrentUmask());
-    *temporary = name.data();
-    temporaries.push_back(*temporary);
-    return fd;
-  }
-
-  static mode_t CurrentUmask() {
-    mode_t mask = umask(0);
-    umask(mask);
-    return mask;
+    files.push_back(std::move(file));
+    return &files.back();
   }
 
   bool WriteRange(FILE* in, int64_t offset, int64_t size, const std::string& path) {
-    std::string temporary;
-    int fd = Begin(path, &temporary);
-    if (fd < 0) return false;
+    TemporaryFile* file = Begin(path);
+    if (file == nullptr) return false;
     std::vector<char> buffer(1 << 20);
     errno = 0;
     bool ok = fseeko(in, offset, SEEK_SET) == 0;
@@ -415,7 +403,7 @@ struct Extraction {
         ok = false;
         break;
       }
-      if (!WriteAll(fd, buffer.data(), chunk)) {
+      if (!WriteAll(file->fd(), buffer.data(), chunk)) {
         what = "cannot write";
         ok = false;
         break;
@@ -423,24 +411,21 @@ struct Extraction {
       left -= static_cast<int64_t>(chunk);
     }
     int code = errno;
-    if (ok && close(fd) != 0) {
+    if (ok && !file->Close()) {
       code = errno;
       what = "cannot write";
       ok = false;
-    } else if (!ok) {
-      close(fd);
     }
     if (!ok) fprintf(stderr, "vorlix-pack: %s: %s: %s\n", path.c_str(), what, strerror(code));
     return ok;
   }
 
   bool WriteText(const std::string& text, const std::string& path) {
-    std::string temporary;
-    int fd = Begin(path, &temporary);
-    if (fd < 0) return false;
-    bool ok = WriteAll(fd, text.data(), text.size());
+    TemporaryFile* file = Begin(path);
+    if (file == nullptr) return false;
+    bool ok = WriteAll(file->fd(), text.data(), text.size());
     int code = errno;
-    if (close(fd) != 0 && ok) {
+    if (!file->Close() && ok) {
       code = errno;
       ok = false;
     }
@@ -452,28 +437,17 @@ struct Extraction {
   // existing one, even one that appeared since the names were checked.
   bool Place(const std::vector<std::string>& paths) {
     for (size_t i = 0; i < paths.size(); ++i) {
-      int result = force ? rename(temporaries[i].c_str(), paths[i].c_str())
-                         : renameat2(AT_FDCWD, temporaries[i].c_str(), AT_FDCWD, paths[i].c_str(), RENAME_NOREPLACE);
-      if (result != 0 && !force && errno == EINVAL) {
-        // A file system without the no-replace rename: a link fails just as well on an existing name.
-        result = link(temporaries[i].c_str(), paths[i].c_str());
-        if (result == 0) unlink(temporaries[i].c_str());
-      }
-      if (result != 0) {
+      if (!files[i].Place(paths[i], force)) {
         fprintf(stderr, "vorlix-pack: %s: %s\n", paths[i].c_str(), strerror(errno));
         return false;
       }
-      placed.push_back(paths[i]);
-      temporaries[i].clear();
     }
+    for (TemporaryFile& file : files) file.Keep();
     return true;
   }
 
   void Undo() {
-    for (const std::string& temporary : temporaries) {
-      if (!temporary.empty()) unlink(temporary.c_str());
-    }
-    for (const std::string& path : placed) unlink(path.c_str());
+    files.clear();
     if (createdFolder.empty()) return;
     // Only the folders this run made, from the innermost out, each only while empty.
     std::error_code code;
@@ -554,10 +528,11 @@ int ShowExtract(const std::string& path, const std::string& folder, bool force) 
   std::vector<std::string> conflicts, unreplaceable;
   std::error_code code;
   for (const std::string& name : used) {
-    fs::file_status status = fs::symlink_status(folder + "/" + name, code);
+    const std::string path = (fs::path(folder) / name).string();
+    fs::file_status status = fs::symlink_status(path, code);
     if (!fs::exists(status)) continue;
-    conflicts.push_back(folder + "/" + name);
-    if (!fs::is_regular_file(status)) unreplaceable.push_back(folder + "/" + name);
+    conflicts.push_back(path);
+    if (!fs::is_regular_file(status)) unreplaceable.push_back(path);
   }
   if ((!conflicts.empty() && !force) || !unreplaceable.empty()) {
     for (const std::string& conflict : force ? unreplaceable : conflicts) {
@@ -581,10 +556,10 @@ int ShowExtract(const std::string& path, const std::string& folder, bool force) 
   std::vector<std::string> paths;
   bool written = true;
   for (const Output& output : outputs) {
-    paths.push_back(folder + "/" + output.name);
+    paths.push_back((fs::path(folder) / output.name).string());
     written = written && run.WriteRange(open.show.file, output.offset, output.size, paths.back());
   }
-  paths.push_back(folder + "/captions.txt");
+  paths.push_back((fs::path(folder) / "captions.txt").string());
   written = written && run.WriteText(captions, paths.back()) && run.Place(paths);
   if (!written) {
     run.Undo();

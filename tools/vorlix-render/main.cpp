@@ -3,20 +3,23 @@
 // music, as a video file. Exit status: 0 done, 1 failed, 2 usage error.
 //
 // The player's thread captures; GStreamer converts, encodes and muxes on
-// threads of its own. A failure of the encoder while the show plays ends
-// the process at once: the show cannot be stopped halfway through a
-// picture change from outside, and nothing of it needs keeping.
+// threads of its own. A failure of the encoder while the show plays closes
+// the show, as a user would, and nothing of the video is kept.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
 #include "frame_clock.h"
 #include "music_decoder.h"
-#include "output_file.h"
 #include "output_target.h"
+#include "path_names.h"
 #include "process_start.h"
 #include "progress_bar.h"
 #include "processors.h"
@@ -24,6 +27,7 @@
 #include "show_input.h"
 #include "show_recorder.h"
 #include "slide_delay.h"
+#include "temporary_file.h"
 #include "video_encoder.h"
 
 #ifndef VORLIX_VERSION
@@ -60,28 +64,28 @@ struct LengthEstimate {
 
 struct Render {
   const RenderOptions& options;
-  VideoEncoder* encoder = nullptr;
-  MusicDecoder* music = nullptr;
+  EncoderOwner encoder;
+  MusicDecoderOwner music;
   ProgressBar progress;
   LengthEstimate estimate;
   std::vector<int16_t> sound;
+  std::string failure;  // why the encoder stopped the recording
 
   Render(const RenderOptions& o, LengthEstimate e) : options(o), progress("rendering", 0, !o.quiet, "frames"), estimate(e) {}
 
-  [[noreturn]] void Abandon(const std::string& message) {
-    progress.Finish();
-    Error(options.output + ": " + message);
-    OutputDiscard();
-    _exit(1);
+  // False once the encoder has failed: the recording then stops.
+  bool Frame(uint64_t index, const ScreenFrame& frame) {
+    if (!EncoderPushFrame(encoder.get(), index, frame)) return Fail();
+    const uint64_t from = AudioSamplesBefore(index, uint32_t(options.fps));
+    MusicDecoderTake(music.get(), AudioSamplesBefore(index + 1, uint32_t(options.fps)) - from, &sound);
+    if (!EncoderPushAudio(encoder.get(), sound.data(), sound.size() / RENDER_AUDIO_CHANNELS)) return Fail();
+    progress.Update(index + 1);
+    return true;
   }
 
-  void Frame(uint64_t index, const ScreenFrame& frame) {
-    if (!EncoderPushFrame(encoder, index, frame)) Abandon("encoding failed: " + EncoderError(encoder));
-    const uint64_t from = AudioSamplesBefore(index, uint32_t(options.fps));
-    MusicDecoderTake(music, AudioSamplesBefore(index + 1, uint32_t(options.fps)) - from, &sound);
-    if (!EncoderPushAudio(encoder, sound.data(), sound.size() / RENDER_AUDIO_CHANNELS))
-      Abandon("encoding failed: " + EncoderError(encoder));
-    progress.Update(index + 1);
+  bool Fail() {
+    failure = "encoding failed: " + EncoderError(encoder.get());
+    return false;
   }
 
   void Picture(int shown, uint64_t atMs) {
@@ -90,11 +94,18 @@ struct Render {
   }
 };
 
+// The owners release the show, the decoder, the encoder and the unfinished
+// file on every way out; only a finished file is kept.
 int Run(const RenderOptions& options) {
   std::string error, outputPath;
   // Refused before any work: replacing a device or a link would destroy it.
   if (!ResolveOutputTarget(options.output, &outputPath, &error)) {
     Error(error);
+    return 1;
+  }
+  struct stat info;
+  if (BaseName(outputPath).empty() || (stat(outputPath.c_str(), &info) == 0 && S_ISDIR(info.st_mode))) {
+    Error(options.output + ": is a folder, not a file name");
     return 1;
   }
   EncoderPlan plan;
@@ -116,52 +127,60 @@ int Run(const RenderOptions& options) {
   if (estimate.TotalMs() > kLongestShowMs) {
     Error(options.show + ": the video would last about " + std::to_string(estimate.TotalMs() / 3600000) +
           " hours; give a shorter --delay");
-    ReleaseShowInput(&input);
     return 1;
   }
-  std::string temporary;
-  if (!OutputBegin(options.output, &temporary, &error)) {
-    Error(error);
-    ReleaseShowInput(&input);
+  // A video is as readable as any new file; the muxer may want a scratch
+  // file beside it (MP4 is written with its index first).
+  TemporaryFile file;
+  if (!file.Create(outputPath, 0666 & ~CurrentUmask()) || !file.Close()) {
+    const std::filesystem::path folder = std::filesystem::path(outputPath).parent_path();
+    Error(options.output + ": cannot create a file in " + (folder.empty() ? "." : folder.string()) + ": " +
+          strerror(errno));
     return 1;
   }
+  const std::string scratch = file.AddSideName("-side");
   Render render(options, estimate);
   if (!input.music.empty()) {
-    render.music = MusicDecoderStart(input.music, &error);
+    render.music.reset(MusicDecoderStart(input.music, &error));
     if (!render.music) Error("warning: " + options.show + ": " + error + "; the video's sound is silence");
   }
-  EncoderSettings settings{temporary, OutputSideFile(), options.width, options.height, uint32_t(options.fps), plan, threads};
-  render.encoder = EncoderStart(settings, &error);
+  EncoderSettings settings{file.path(), scratch, options.width, options.height, uint32_t(options.fps), plan, threads};
+  render.encoder.reset(EncoderStart(settings, &error));
   if (!render.encoder) {
     Error(options.output + ": " + error);
-    OutputDiscard();
-    MusicDecoderRelease(render.music);
-    ReleaseShowInput(&input);
     return 1;
   }
   render.progress.SetTotal(FramesForLength(estimate.TotalMs(), uint32_t(options.fps)));
   const auto started = std::chrono::steady_clock::now();
   RecordHooks hooks;
-  hooks.frame = [&render](uint64_t index, const ScreenFrame& frame) { render.Frame(index, frame); };
+  hooks.frame = [&render](uint64_t index, const ScreenFrame& frame) { return render.Frame(index, frame); };
   hooks.picture = [&render](int shown, uint64_t atMs) { render.Picture(shown, atMs); };
   RecordSettings record{options.width, options.height, uint32_t(options.fps), options.delayMs};
-  const RecordResult result = RecordShow(show, record, hooks);  // the show's record is the player's now
-  if (!result.pictureShown || result.frames == 0) render.Abandon("no picture of the show could be shown");
-  const bool finished = EncoderFinish(render.encoder, &error);
+  const RecordResult result = RecordShow(input.TakeShow(), record, hooks);
+  if (result.stopped || !result.pictureShown || result.frames == 0) {
+    render.progress.Finish();
+    Error(options.output + ": " + (result.stopped ? render.failure : "no picture of the show could be shown"));
+    return 1;
+  }
+  const bool finished = EncoderFinish(render.encoder.get(), &error);
   render.progress.Finish();
-  const std::string musicError = MusicDecoderError(render.music);
-  MusicDecoderRelease(render.music);
-  EncoderRelease(render.encoder);
+  const std::string musicError = MusicDecoderError(render.music.get());
+  render.music.reset();
+  render.encoder.reset();
   if (!finished) {
     Error(options.output + ": encoding failed: " + error);
-    OutputDiscard();
     return 1;
   }
   if (!musicError.empty()) Error("warning: " + options.show + ": the music ended early: " + musicError);
-  if (!OutputCommit(options.output, &error)) {
+  if (!OutputTargetStillReplaceable(options.output, outputPath, &error)) {
     Error(error);
     return 1;
   }
+  if (!file.Place(outputPath, true)) {
+    Error(options.output + ": " + strerror(errno));
+    return 1;
+  }
+  file.Keep();
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   if (!options.quiet)
     fprintf(stderr, "vorlix-render: %s: %llu frames (%.2f s of show, %d pictures) at %dx%d, %d fps, %s, in %.1f s: "

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,3 +21,9 @@ void MusicDecoderTake(MusicDecoder* decoder, uint64_t sampleFrames, std::vector<
 // The decoding error that ended the music early, empty when none.
 std::string MusicDecoderError(MusicDecoder* decoder);
 void MusicDecoderRelease(MusicDecoder* decoder);
+
+struct MusicDecoderReleaser {
+  void operator()(MusicDecoder* decoder) const { MusicDecoderRelease(decoder); }
+};
+// The decoder's owner: released on every path out.
+using MusicDecoderOwner = std::unique_ptr<MusicDecoder, MusicDecoderReleaser>;

@@ -49,6 +49,8 @@ bool ReadShowInput(const std::string& path, ShowInput* input, std::string* error
   return false;
 }
 
+ShowInput::~ShowInput() { ReleaseShowInput(this); }
+
 void ReleaseShowInput(ShowInput* input) {
   if (!input->show) return;
   if (input->show->file) fclose(input->show->file);

@@ -30,6 +30,7 @@ struct Recorder {
   uint64_t origin = 0;
   uint64_t end = 0;
   bool ended = false;
+  HWND window = nullptr;
   std::string lastTitle = SLIDE_TITLE;
 
   // The state at `from`: a new title is a finished picture change.
@@ -58,7 +59,13 @@ struct Recorder {
       const uint64_t moment = origin + FrameOffsetMs(result.frames, settings.fps);
       if (moment >= to) break;
       if (!frame) frame = std::make_shared<const std::vector<uint32_t>>(std::move(screen->capture().rgb));
-      hooks->frame(result.frames, frame);
+      if (!hooks->frame(result.frames, frame)) {
+        // Closing is the one way in that a running picture change takes at any moment.
+        result.stopped = ended = true;
+        end = from;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        return;
+      }
       ++result.frames;
     }
   }
@@ -101,6 +108,7 @@ RecordResult RecordShow(SlideShow* show, const RecordSettings& settings, const R
     slideInstance = GetModuleHandleA(nullptr);
     // The window takes the record; a failed start has released it.
     HWND window = SlideCreate(show);
+    recorder.window = window;
     if (window) {
       ShowWindow(window, SW_SHOWDEFAULT);
       RunMessageLoop();

@@ -20,8 +20,9 @@ struct RecordSettings {
 };
 
 struct RecordHooks {
-  // Frame `index`, in order from 0, on the player's thread.
-  std::function<void(uint64_t index, const ScreenFrame& frame)> frame;
+  // Frame `index`, in order from 0, on the player's thread. False ends the
+  // recording: the show is closed as a user closes it, and no frame follows.
+  std::function<bool(uint64_t index, const ScreenFrame& frame)> frame;
   // A picture is on screen, `atMs` after the first; `shown` counts them.
   std::function<void(int shown, uint64_t atMs)> picture;
 };
@@ -31,6 +32,7 @@ struct RecordResult {
   uint64_t lengthMs = 0;      // from the first picture to the end
   uint64_t frames = 0;
   int pictures = 0;
+  bool stopped = false;       // the frame hook ended the recording
 };
 
 // The show settings that make a show run once through by itself, with no

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "encoder_plan.h"
@@ -41,3 +42,9 @@ std::string EncoderError(VideoEncoder* encoder);
 bool EncoderFinish(VideoEncoder* encoder, std::string* error);
 // Stops whatever runs and releases everything.
 void EncoderRelease(VideoEncoder* encoder);
+
+struct EncoderReleaser {
+  void operator()(VideoEncoder* encoder) const { EncoderRelease(encoder); }
+};
+// The encoder's owner: stopped and released on every path out.
+using EncoderOwner = std::unique_ptr<VideoEncoder, EncoderReleaser>;
