@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cmath>
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 
 #include "payload_fixture.h"
@@ -424,6 +426,49 @@ TEST_F(PackTool, InfoDescribesAShowFromAnotherWriter) {
 // The settings for the people watching go into the extension block, and a
 // kiosk show's header advances and loops, so that players from before the
 // block still play it as a shop-window show.
+// The reader takes any float for the delay and the gamma; JSON can hold no
+// NaN or infinity, so they are null there, and the document still parses.
+TEST_F(PackTool, InfoJsonWritesANumberThatIsNotFiniteAsNull) {
+  struct Case {
+    float delay;
+    float gamma;
+    const char* plain;
+    nlohmann::json delayJson;
+    nlohmann::json gammaJson;
+  } cases[] = {
+      {NAN, INFINITY, "delay: nan s\n", nullptr, nullptr},
+      {-INFINITY, 2.2f, "delay: -inf s\n", nullptr, 2.2},
+      {0.1f, 1.0f, "delay: 0.1 s\n", 0.1, 1},
+  };
+  for (const Case& c : cases) {
+    Bytes jpeg = MakeJpeg(8, 8);
+    PayloadBuilder b;
+    SlideShow s{};
+    s.delay = c.delay;
+    s.gamma = c.gamma;
+    strcpy(s.captionStyle.faceName, "Courier");
+    b.Header(s, SHOW_AUTO_ADVANCE);
+    b.U32(1);
+    b.Text("a\tb\x01.jpg", 260);
+    b.U32(static_cast<uint32_t>(b.bytes.size() + 4));
+    b.U32(2);
+    b.Text("\n", 2);
+    b.Raw(jpeg);
+    WriteBytes(dir_ / "odd", b.bytes);
+    RunResult plain = RunCommand(Pack("--info " + In("odd")));
+    ASSERT_EQ(plain.exitCode, 0) << plain.err;
+    EXPECT_NE(plain.out.find(c.plain), std::string::npos) << plain.out;
+    RunResult run = RunCommand(Pack("--info --json " + In("odd")));
+    ASSERT_EQ(run.exitCode, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out, nullptr, false);
+    ASSERT_FALSE(json.is_discarded()) << run.out;
+    EXPECT_EQ(json["delay"], c.delayJson) << run.out;
+    EXPECT_EQ(json["gamma"], c.gammaJson) << run.out;
+    EXPECT_EQ(json["entries"][0]["name"], "a\tb\x01.jpg");
+    EXPECT_EQ(json["entries"][0]["caption"], "\n");
+  }
+}
+
 TEST_F(PackTool, HintAndKioskSettingsLandInTheExtensionBlock) {
   struct Case {
     const char* options;

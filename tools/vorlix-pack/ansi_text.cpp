@@ -52,3 +52,11 @@ bool Utf8ToAnsi(const std::string& utf8, std::string* ansi) {
 bool AnsiToUtf8(const std::string& ansi, std::string* utf8) {
   return Convert("UTF-8", "WINDOWS-1252", false, ansi, utf8);
 }
+
+std::string Printable(const std::string& utf8) {
+  std::string text = utf8;
+  for (char& c : text) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) c = '?';
+  }
+  return text;
+}

@@ -7,3 +7,5 @@
 // Returns true when every character was converted exactly.
 bool Utf8ToAnsi(const std::string& utf8, std::string* ansi);
 bool AnsiToUtf8(const std::string& ansi, std::string* utf8);
+// For a terminal: control characters, which would act on it, become '?'.
+std::string Printable(const std::string& utf8);

@@ -6,6 +6,7 @@
 #include "pack_options.h"
 #include "pack_show.h"
 #include "process_start.h"
+#include "show_extract.h"
 #include "show_info.h"
 
 #ifndef VORLIX_VERSION

@@ -80,6 +80,32 @@ int OpenShowFile(const std::string& path, OpenShow* open) {
   return result;
 }
 
+OpenShow::~OpenShow() { CloseShow(this); }
+
+int ReportOpenFailure(const std::string& show, const OpenShow& open, int result) {
+  if (result == PAYLOAD_IO_ERROR && !open.openError.empty()) {
+    fprintf(stderr, "vorlix-pack: %s\n", open.openError.c_str());
+  } else if (open.cutShort) {
+    fprintf(stderr, "vorlix-pack: %s: the file is cut short: its program ends at offset %lld, the file has %lld bytes\n",
+            show.c_str(), static_cast<long long>(open.imageEnd), static_cast<long long>(open.layout.fileSize));
+  } else {
+    fprintf(stderr, "vorlix-pack: %s: %s (at offset %lld)\n", show.c_str(), PayloadResultText(result),
+            static_cast<long long>(open.layout.errorOffset));
+  }
+  return 1;
+}
+
+int ReportDamagedEntries(const std::string& path, const OpenShow& open) {
+  int damaged = 0;
+  for (size_t i = 0; i < open.entries.size(); ++i) {
+    if (open.entries[i].result == PAYLOAD_OK) continue;
+    fprintf(stderr, "vorlix-pack: %s: entry %zu: %s (record at offset %u)\n", path.c_str(), i + 1,
+            PayloadResultText(open.entries[i].result), open.show.entries[i].recordOffset);
+    ++damaged;
+  }
+  return damaged;
+}
+
 void CloseShow(OpenShow* open) {
   if (open->show.file != nullptr) fclose(open->show.file);
   open->show.file = nullptr;

@@ -23,7 +23,13 @@ struct EntryInfo {
   uint64_t decodeBytes;  // what the player would hold to decode it, from the header
 };
 
+// Owns the open file and the tables read: closed when it goes out of scope.
 struct OpenShow {
+  OpenShow() = default;
+  ~OpenShow();
+  OpenShow(const OpenShow&) = delete;
+  OpenShow& operator=(const OpenShow&) = delete;
+
   SlideShow show{};
   PayloadLayout layout{};
   int64_t scanStart = 0;
@@ -39,3 +45,8 @@ struct OpenShow {
 // no regular file, PAYLOAD_NO_MAGIC when it is cut short).
 int OpenShowFile(const std::string& path, OpenShow* open);
 void CloseShow(OpenShow* open);
+
+// Says on standard error why OpenShowFile failed with `result`; returns 1, the exit code.
+int ReportOpenFailure(const std::string& path, const OpenShow& open, int result);
+// Names each entry whose record cannot be read; returns how many.
+int ReportDamagedEntries(const std::string& path, const OpenShow& open);
