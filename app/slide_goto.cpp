@@ -128,6 +128,7 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
   show->state = 1;
   const int transition = ShowPicture(window, show, picture);
   SetWindowTextA(window, show->entries[i].name);
+  if (show->observer.pictureShown) show->observer.pictureShown(show, i, show->observer.context);
   SlideHelpAfterChange(show);
   if (transition == 1) {
     PostMessageA(window, WM_CLOSE, 0, 0);

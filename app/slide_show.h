@@ -12,6 +12,16 @@
 #include "windows.h"
 
 class MusicPlayer;
+struct SlideShow;
+
+// Told of each picture once it is the one on screen, its change (any
+// transition included) over: the video tool counts and times the pictures by
+// it, where a title would hide two pictures of one name in a row. The player
+// itself sets none.
+struct SlideObserver {
+  void (*pictureShown)(const SlideShow* show, int32_t entry, void* context);
+  void* context;
+};
 
 // Show flags, the payload's flags word.
 enum : uint32_t {
@@ -73,4 +83,5 @@ struct SlideShow {
   FILE* file;
   ShowExtension extension;  // the payload's extension block; all zero without one
   HFONT overlayFont;        // the help panel's and the hint's font (slide_help.h)
+  SlideObserver observer;   // all zero: nobody is told
 };

@@ -259,6 +259,31 @@ TEST_F(RenderTool, ShowsThatLoopOrWaitAreRenderedOnceThroughByThemselves) {
   }
 }
 
+// The player tells the tool of each picture it shows, so pictures that share
+// a name are counted one by one (a title would show one), and the summary
+// gives the length the player's own run takes.
+TEST_F(RenderTool, PicturesOfOneNameAreCountedOneByOne) {
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE | SHOW_FRAME_MODE | SHOW_TRANSITIONS;
+  spec.delay = 0.4f;
+  spec.effectMask = kWipeFromLeft;
+  spec.pictures = NumberedPictures(3, 64, 48);
+  for (ShowPicture& picture : spec.pictures) picture.name = "holiday";
+  const std::string show = shows.Make(spec);
+  const ShowRun played = shows.Play(show, "", "virtual:64x48x32");
+  ASSERT_EQ(played.titles().size(), 3u);
+  const ShowLength length = LengthFromTrace(played);
+  const std::string video = out / "show.mkv";
+  // Not quiet: the summary line is what is checked.
+  const RunResult run = RunCommand("timeout 120 " + Quote(VORLIX_RENDER) + " " + Quote(show) + " -o " + Quote(video) +
+                                   " --size 64x48 --fps 10");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  char summary[128];
+  snprintf(summary, sizeof summary, "%s: %llu frames (%.2f s of show, 3 pictures)", video.c_str(),
+           static_cast<unsigned long long>((length.ms() * 10 + 999) / 1000), double(length.ms()) / 1000.0);
+  EXPECT_NE(run.err.find(summary), std::string::npos) << run.err;
+}
+
 // Music the machine cannot decode: the show is rendered, with a warning and
 // a silent track, as the player plays such a show without sound.
 TEST_F(RenderTool, MusicThatCannotBeDecodedLeavesASilentTrackAndAWarning) {

@@ -4,14 +4,15 @@
 // during such a step, so each frame whose moment falls inside it is the
 // screen as it stands then, captured once however many frames share it.
 //
-// The first picture is on screen once the slideshow window's title is no
-// longer the one it was created with: the player sets the entry's name after
-// each change. The show has ended once its window is gone.
+// The player tells the recorder of each picture once its change has ended
+// (SlideObserver), so two pictures of one name in a row count as two; the
+// first one's moment is where the video starts. The show has ended once its
+// window is gone.
 #include "show_recorder.h"
 
 #include <cmath>
 #include <cstdlib>
-#include <string>
+#include <vector>
 
 #include "display/cube_palette.h"
 #include "frame_clock.h"
@@ -31,29 +32,24 @@ struct Recorder {
   uint64_t end = 0;
   bool ended = false;
   HWND window = nullptr;
-  std::string lastTitle = SLIDE_TITLE;
 
-  // The state at `from`: a new title is a finished picture change.
-  void NoticeTitle(uint64_t from) {
-    std::vector<std::string> titles = screen->titles();
-    if (titles.empty()) {
-      if (result.pictureShown) ended = true, end = from;
-      return;
-    }
-    if (titles.back() == lastTitle) return;
-    lastTitle = titles.back();
+  // Between two steps of the clock, so the moment is the screen's now.
+  void PictureShown() {
+    const uint64_t now = screen->now();
     if (!result.pictureShown) {
       result.pictureShown = true;
-      origin = from;
+      origin = now;
     }
     ++result.pictures;
-    if (hooks->picture) hooks->picture(result.pictures, from - origin);
+    if (hooks->picture) hooks->picture(result.pictures, now - origin);
   }
 
   void OnClock(uint64_t from, uint64_t to) {
-    if (ended) return;
-    NoticeTitle(from);
-    if (!result.pictureShown || ended) return;
+    if (ended || !result.pictureShown) return;
+    if (screen->titles().empty()) {
+      ended = true, end = from;
+      return;
+    }
     ScreenFrame frame;
     for (;;) {
       const uint64_t moment = origin + FrameOffsetMs(result.frames, settings.fps);
@@ -104,6 +100,10 @@ RecordResult RecordShow(SlideShow* show, const RecordSettings& settings, const R
   Recorder recorder{&screen, settings, &hooks, {}};
   screen.observeClock([&recorder](uint64_t from, uint64_t to) { recorder.OnClock(from, to); });
   FILE* file = show->file;
+  show->observer.context = &recorder;
+  show->observer.pictureShown = [](const SlideShow*, int32_t, void* context) {
+    static_cast<Recorder*>(context)->PictureShown();
+  };
   if (DitherInit(6, 6, 6)) {
     slideInstance = GetModuleHandleA(nullptr);
     // The window takes the record; a failed start has released it.
