@@ -40,6 +40,14 @@ std::vector<ShowPicture> NumberedPictures(int count, int width, int height) {
   return pictures;
 }
 
+ShowSpec FadingSpec(int count) {
+  ShowSpec spec;
+  spec.flags |= SHOW_TRANSITIONS | SHOW_FRAME_MODE;
+  spec.effectMask = 1;
+  spec.pictures = NumberedPictures(count);
+  return spec;
+}
+
 Bytes ToneWav() {
   const uint32_t rate = 8000, samples = 1600;
   PayloadBuilder wav;
@@ -145,6 +153,11 @@ std::vector<TraceLine> ReadTrace(const std::string& path) {
 }
 
 }  // namespace
+
+bool ShowFixture::TransitionsAnimate() {
+  const ShowRun run = Play(Make(FadingSpec(2), "animates"), "100 key Right\n5000 key Escape\n");
+  return run.titles().size() == 2 && run.titles()[1] != "100 e1";
+}
 
 ShowRun ShowFixture::Play(const std::string& show, const std::string& script, const std::string& screen) {
   return PlayWith(show, script, "", temp_.path(), screen);

@@ -53,6 +53,9 @@ std::string Numbered(const char* prefix, int number);
 // Entries named e0, e1, ... of solid pictures, each of its own colour.
 std::vector<ShowPicture> NumberedPictures(int count, int width = 64, int height = 48);
 
+// NumberedPictures that change through a cross-fade in frame mode.
+ShowSpec FadingSpec(int count);
+
 // A short sound file: 0.2 s of a square wave, 8 kHz mono 16-bit PCM WAV.
 Bytes ToneWav();
 
@@ -99,6 +102,11 @@ class ShowFixture {
   // measures what the player keeps.
   ShowRun PlayMeasuringMemory(const std::string& show, const std::string& script, const std::string& screen,
                               long* peakKilobytes);
+  // Whether a change through a transition takes time here: the title of a
+  // change asked for at 100 ms comes only once its cross-fade has run. The
+  // suites about requests during a change fail without it, since a player
+  // whose transitions stopped would pass them all by never being busy.
+  bool TransitionsAnimate();
   std::string Path(const std::string& name) const { return dir_ / name; }
   const ScratchDir& temp() const { return temp_; }
 

@@ -49,19 +49,7 @@ int EntryOnScreen(const Image& image, int count) {
 
 class PlayerChanges : public ::testing::Test, public ShowFixture {
  protected:
-  // A show of `count` pictures that changes through a cross-fade.
-  ShowSpec FadingSpec(int count) {
-    ShowSpec spec;
-    spec.flags |= SHOW_TRANSITIONS | SHOW_FRAME_MODE;
-    spec.effectMask = 1;
-    spec.pictures = NumberedPictures(count);
-    return spec;
-  }
-  void SetUp() override {
-    const ShowRun probe = Play(Make(FadingSpec(2), "probe"), "100 key Right\n5000 key Escape\n");
-    if (probe.titles().size() != 2 || probe.titles()[1] == "100 e1")
-      GTEST_SKIP() << "transitions do not animate in this build";
-  }
+  void SetUp() override { ASSERT_TRUE(TransitionsAnimate()) << "a change through a transition must take time"; }
 };
 
 // Key repeat of a held Right: a press every 33 ms for ten seconds, each one

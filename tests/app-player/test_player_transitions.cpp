@@ -3,8 +3,8 @@
 // show; a key cuts the change short and its own change follows; an end
 // asked for in the middle (by a request past the last picture, or by
 // closing the window) waits until the change has returned, so nothing is
-// destroyed under it. These cases need a
-// build whose transitions animate; without one they are skipped.
+// destroyed under it. A build whose transitions do not take time fails them
+// all rather than passing them by never being busy.
 #include <gtest/gtest.h>
 
 #include "show_fixture.h"
@@ -13,26 +13,13 @@ namespace {
 
 class PlayerTransitions : public ::testing::Test, public ShowFixture {
  protected:
-  // A show of `count` pictures that changes through a cross-fade.
-  std::string FadingShow(int count) {
-    ShowSpec spec;
-    spec.flags |= SHOW_TRANSITIONS | SHOW_FRAME_MODE;
-    spec.effectMask = 1;
-    spec.pictures = NumberedPictures(count);
-    return Make(spec);
-  }
-  // Whether a change takes time in this build: the title of a change comes
-  // once its transition has run.
-  bool TransitionsAnimate(const std::string& show) {
-    const ShowRun run = Play(show, "100 key Right\n5000 key Escape\n");
-    return run.titles().size() == 2 && run.titles()[1] != "100 e1";
-  }
+  void SetUp() override { ASSERT_TRUE(TransitionsAnimate()) << "a change through a transition must take time"; }
+  std::string FadingShow(int count) { return Make(FadingSpec(count)); }
   static uint64_t Time(const std::string& title) { return std::stoull(title.substr(0, title.find(' '))); }
 };
 
 TEST_F(PlayerTransitions, EscapeQOrADoubleClickDuringAChangeEndsTheShow) {
   const std::string show = FadingShow(3);
-  if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
   for (const char* command : {"key Escape", "key Q", "dblclick left 500 400"}) {
     const ShowRun run = Play(show, std::string("100 key Right\n300 ") + command + "\n");
     EXPECT_EQ(run.exitCode, 1) << command;
@@ -46,7 +33,6 @@ TEST_F(PlayerTransitions, EscapeQOrADoubleClickDuringAChangeEndsTheShow) {
 // e2 follows it, and the next key goes on from there.
 TEST_F(PlayerTransitions, AKeyDuringAChangeCutsItShortAndItsChangeFollows) {
   const std::string show = FadingShow(5);
-  if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
   const ShowRun run = Play(show, "100 key Right\n300 key Right\n6000 key Right\n9000 key Escape\n");
   const std::vector<std::string> titles = run.titles();
   ASSERT_EQ(titles.size(), 4u);
@@ -60,7 +46,6 @@ TEST_F(PlayerTransitions, AKeyDuringAChangeCutsItShortAndItsChangeFollows) {
 
 TEST_F(PlayerTransitions, AnEndAskedForDuringAChangeComesWhenTheChangeHasReturned) {
   const std::string show = FadingShow(2);
-  if (!TransitionsAnimate(show)) GTEST_SKIP() << "transitions do not animate in this build";
   struct Case {
     const char* what;
     const char* command;
