@@ -1,6 +1,6 @@
-// vorlix-pack's own parsing on arbitrary bytes: the JPEG segment walk, the
-// EXIF block (also bare, as PNG keeps it), XMP and IPTC titles, the
-// orientation written back into the stream, the frame header, caption
+// vorlix-pack's own parsing on arbitrary bytes: the metadata as Exiv2 reads
+// it for the tool (EXIF, XMP and IPTC of any format), the JPEG segment walk
+// and the orientation written back into the stream, the frame header, caption
 // templates (the bytes as a template, with the dates and description read
 // from them), turning a stream upright, and the whole preparation of one
 // picture as the tool does it: turned, or converted through libvips when it
@@ -72,9 +72,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const int selector = data[size - 1];
   std::vector<uint8_t> bytes(data, data + size);
 
-  PictureMeta meta = ReadJpegMeta(bytes.data(), bytes.size());
-  PictureMeta bare;
-  ReadExifBlock(bytes.data(), bytes.size(), &bare);
+  PictureMeta meta;
+  ReadPictureMeta(bytes.data(), bytes.size(), &meta);
   std::vector<uint8_t> copy = bytes;
   JpegSetUpright(copy.data(), copy.size());
   Segment exif = FindExifSegment(bytes.data(), bytes.size());
@@ -86,8 +85,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CaptionFields fields;
     fields.path = "folder/picture.jpg";
     fields.description = meta.description;
-    fields.hasDate = meta.hasDate || bare.hasDate;
-    fields.date = meta.hasDate ? meta.date : bare.date;
+    fields.hasDate = meta.hasDate;
+    fields.date = meta.date;
     fields.n = 1;
     fields.count = 2;
     ExpandCaption(text, fields);

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <sys/stat.h>
 
+#include <vips/vips.h>
+
 #include "pack_test_support.h"
 
 namespace fs = std::filesystem;
@@ -46,10 +48,16 @@ Bytes WithLongOrientation(const Bytes& jpeg, int orientation) {
   return out;
 }
 
+// An XMP packet as writers make it, its dc:title `title` (XML text).
+std::string XmpPacket(const std::string& title) {
+  return "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+         "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\"><dc:title><rdf:Alt>"
+         "<rdf:li xml:lang=\"x-default\">" + title + "</rdf:li></rdf:Alt></dc:title></rdf:Description></rdf:RDF>"
+         "</x:xmpmeta>";
+}
+
 Bytes WithXmpTitle(const Bytes& jpeg, const std::string& title) {
-  std::string body = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
-                     "<x:xmpmeta><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">" + title +
-                     "</rdf:li></rdf:Alt></dc:title></x:xmpmeta>";
+  std::string body = std::string("http://ns.adobe.com/xap/1.0/") + '\0' + XmpPacket(title);
   Bytes segment{0xFF, 0xE1, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)};
   segment.insert(segment.end(), body.begin(), body.end());
   Bytes out = jpeg;
@@ -74,6 +82,7 @@ std::vector<std::string> Captions(const std::string& show) {
 
 class PackMetadata : public ::testing::Test {
  protected:
+  static void SetUpTestSuite() { ASSERT_EQ(VIPS_INIT("tools_pack_test"), 0); }
   std::string In(const std::string& name) const { return Quote(dir_ / name); }
   ScratchDir dir_;
 };
@@ -141,6 +150,40 @@ TEST_F(PackMetadata, XmpTextIsDecodedOnceAndImpossibleDatesCountAsNone) {
 }
 
 // The packed caption is the whole of a long {date:FORMAT}, not nothing.
+// Other formats keep EXIF and XMP in their own places (a PNG chunk, a WebP
+// or HEIC box); the description is read from there as from a JPEG's.
+TEST_F(PackMetadata, PicturesOfEveryFormatGiveTheirDescription) {
+  fs::create_directory(dir_ / "in");
+  const Bytes exifJpeg = WithExif(MakeJpeg(16, 16), 1, "2022:05:04 10:00:00", "Lighthouse");
+  // The APP1 segment's body, "Exif\0\0" and the TIFF block, as libvips keeps EXIF.
+  const Bytes tiff(exifJpeg.begin() + 6, exifJpeg.begin() + 4 + (exifJpeg[4] << 8 | exifJpeg[5]));
+  const std::string xmp = XmpPacket("Fish &amp; chips &#233;");
+  struct Case {
+    const char* file;
+    bool withExif;
+    const char* caption;
+  } cases[] = {
+      {"a.png", false, "a Fish & chips \xE9"}, {"b.webp", false, "b Fish & chips \xE9"},
+      {"c.heic", false, "c Fish & chips \xE9"}, {"d.png", true, "d Lighthouse"},
+      {"e.webp", true, "e Lighthouse"},         {"f.heic", true, "f Lighthouse"},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint8_t> pixels(32 * 24 * 3, 90);
+    VipsImage* image = vips_image_new_from_memory_copy(pixels.data(), pixels.size(), 32, 24, 3, VIPS_FORMAT_UCHAR);
+    ASSERT_NE(image, nullptr);
+    if (c.withExif) vips_image_set_blob_copy(image, VIPS_META_EXIF_NAME, tiff.data(), tiff.size());
+    else vips_image_set_blob_copy(image, VIPS_META_XMP_NAME, xmp.data(), xmp.size());
+    const bool saved = vips_image_write_to_file(image, (dir_ / ("in/" + std::string(c.file))).c_str(), nullptr) == 0;
+    g_object_unref(image);
+    ASSERT_TRUE(saved) << c.file << ": " << vips_error_buffer();
+  }
+  RunResult run = RunCommand(Pack("-o " + In("show") + " --caption '{stem} {description}' " + In("in")));
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  std::vector<std::string> expected;
+  for (const Case& c : cases) expected.push_back(c.caption);
+  EXPECT_EQ(Captions(dir_ / "show"), expected);
+}
+
 TEST_F(PackMetadata, ALongDateFormatGivesItsWholeText) {
   WriteBytes(dir_ / "a.jpg", WithExif(MakeJpeg(16, 16), 1, "2021:06:03 10:00:00"));
   std::string format, expected;

@@ -133,7 +133,9 @@ TEST_F(PackPhotos, EveryOrientationIsTurnedUprightLosslesslyWhereTheSizeAllows) 
       std::vector<PackedPicture> pictures = ReadPictures(dir_ / "show");
       ASSERT_EQ(pictures.size(), 1u) << what;
       ExpectUpright(pictures[0].jpeg, width, height, what);
-      EXPECT_EQ(ReadJpegMeta(pictures[0].jpeg.data(), pictures[0].jpeg.size()).orientation, 1) << what;
+      PictureMeta meta;
+      EXPECT_TRUE(ReadPictureMeta(pictures[0].jpeg.data(), pictures[0].jpeg.size(), &meta)) << what;
+      EXPECT_EQ(meta.orientation, 1) << what;
       EXPECT_GT(FindExifSegment(pictures[0].jpeg.data(), pictures[0].jpeg.size()).size, 0u) << what << ": EXIF kept";
       if (orientation == 1) {
         EXPECT_EQ(pictures[0].jpeg, stored) << "an upright picture goes in byte for byte";

@@ -69,34 +69,45 @@ TEST(AnsiText, ConvertsBothWaysAndMarksWhatDoesNotFit) {
 }
 
 // A JPEG's own titles: EXIF ImageDescription first, then XMP's dc:title, then
-// the IPTC caption; the orientation from EXIF, 1 when out of range.
+// the IPTC caption; the orientation from EXIF, 1 when out of range. XMP is
+// XML: the namespace counts, not its prefix, and every reference is decoded.
 TEST(PictureMeta, DescriptionComesFromExifXmpOrIptc) {
-  auto segment = [](uint8_t code, const std::string& body) {
-    Bytes s{0xFF, code, uint8_t((body.size() + 2) >> 8), uint8_t(body.size() + 2)};
-    s.insert(s.end(), body.begin(), body.end());
-    return s;
+  auto segment = [](char code, const std::string& body) {
+    return std::string{'\xFF', code, char((body.size() + 2) >> 8), char(body.size() + 2)} + body;
   };
-  std::string xmp = std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
-                    "<x:xmpmeta><dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">Fish &amp; chips</rdf:li>"
-                    "</rdf:Alt></dc:title></x:xmpmeta>";
+  auto xmp = [](const std::string& prefix, const std::string& items) {
+    return std::string("http://ns.adobe.com/xap/1.0/") + '\0' +
+           "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+           "<rdf:Description rdf:about=\"\" xmlns:" + prefix + "=\"http://purl.org/dc/elements/1.1/\"><" + prefix +
+           ":title><rdf:Alt>" + items + "</rdf:Alt></" + prefix + ":title></rdf:Description></rdf:RDF></x:xmpmeta>";
+  };
   std::string caption = "Harbour at dusk";
   std::string dataset = std::string("\x1C\x02\x78", 3) + char(0) + char(caption.size()) + caption;
   std::string iptc = std::string("Photoshop 3.0") + '\0' + "8BIM" + std::string("\x04\x04\0\0", 4) +
                      std::string("\0\0\0", 3) + char(dataset.size()) + dataset;
-  Bytes soi{0xFF, 0xD8}, rest{0xFF, 0xD9};
   struct Case {
-    std::vector<Bytes> segments;
+    std::vector<std::string> segments;
     int orientation;
     std::string description;
   } cases[] = {
-      {{segment(0xED, iptc)}, 1, "Harbour at dusk"},
-      {{segment(0xE1, xmp), segment(0xED, iptc)}, 1, "Fish & chips"},
+      {{segment('\xED', iptc)}, 1, "Harbour at dusk"},
+      {{segment('\xE1', xmp("dc", "<rdf:li xml:lang=\"x-default\">Fish &amp; chips</rdf:li>")), segment('\xED', iptc)},
+       1,
+       "Fish & chips"},
+      {{segment('\xE1', xmp("d", "<rdf:li xml:lang=\"fr\">Caf&#233; &#x2014; &lt;Paris&gt;</rdf:li>"))},
+       1,
+       "Caf\xC3\xA9 \xE2\x80\x94 <Paris>"},
+      {{segment('\xE1', xmp("dc", "<rdf:li xml:lang=\"de\">Hafen</rdf:li><rdf:li xml:lang=\"x-default\">Harbour</rdf:li>"))},
+       1,
+       "Harbour"},
   };
   for (const Case& c : cases) {
-    Bytes jpeg = soi;
-    for (const Bytes& s : c.segments) jpeg.insert(jpeg.end(), s.begin(), s.end());
-    jpeg.insert(jpeg.end(), rest.begin(), rest.end());
-    PictureMeta meta = ReadJpegMeta(jpeg.data(), jpeg.size());
+    std::string stream = "\xFF\xD8";
+    for (const std::string& s : c.segments) stream += s;
+    stream += "\xFF\xD9";
+    const Bytes jpeg(stream.begin(), stream.end());
+    PictureMeta meta;
+    EXPECT_TRUE(ReadPictureMeta(jpeg.data(), jpeg.size(), &meta)) << c.description;
     EXPECT_EQ(meta.orientation, c.orientation);
     EXPECT_EQ(meta.description, c.description);
   }

@@ -44,12 +44,23 @@ struct Unref {
   }
 };
 
-void ReadMeta(VipsImage* image, PictureMeta* meta) {
-  const void* data = nullptr;
-  size_t size = 0;
-  if (vips_image_get_typeof(image, VIPS_META_EXIF_NAME) != 0 &&
-      vips_image_get_blob(image, VIPS_META_EXIF_NAME, &data, &size) == 0) {
-    ReadExifBlock(static_cast<const uint8_t*>(data), size, meta);
+// From the file, or where Exiv2 cannot read it, from the blocks libvips' loader found.
+void ReadMeta(const std::vector<uint8_t>& bytes, VipsImage* image, PictureMeta* meta) {
+  if (!ReadPictureMeta(bytes.data(), bytes.size(), meta) ||
+      (meta->description.empty() && !meta->hasDate && meta->orientation == 1)) {
+    const void* exif = nullptr;
+    const void* xmp = nullptr;
+    size_t exifSize = 0, xmpSize = 0;
+    if (vips_image_get_typeof(image, VIPS_META_EXIF_NAME) == 0 ||
+        vips_image_get_blob(image, VIPS_META_EXIF_NAME, &exif, &exifSize) != 0)
+      exifSize = 0;
+    if (vips_image_get_typeof(image, VIPS_META_XMP_NAME) == 0 ||
+        vips_image_get_blob(image, VIPS_META_XMP_NAME, &xmp, &xmpSize) != 0)
+      xmpSize = 0;
+    if (exifSize > 0 || xmpSize > 0) {
+      ReadMetaBlocks(static_cast<const uint8_t*>(exif), exifSize,
+                     xmpSize > 0 ? std::string(static_cast<const char*>(xmp), xmpSize) : std::string(), meta);
+    }
   }
   // The loader has read the orientation already, from wherever the format keeps it.
   if (vips_image_get_typeof(image, VIPS_META_ORIENTATION) != 0) {
@@ -189,7 +200,7 @@ bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& requ
              " MB the player allows for one picture";
     return false;
   }
-  ReadMeta(source.image, &result->meta);
+  ReadMeta(bytes, source.image, &result->meta);
   int boxWidth = request.maxWidth > 0 ? request.maxWidth : VIPS_MAX_COORD;
   int boxHeight = request.maxHeight > 0 ? request.maxHeight : VIPS_MAX_COORD;
   Unref image;

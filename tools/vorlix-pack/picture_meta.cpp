@@ -1,13 +1,17 @@
-// libexif reads the EXIF block. XMP and IPTC carry the other titles people
-// set; only the first dc:title alternative and the IPTC caption dataset
-// (2:120) are needed, so they are found by hand. Writing the orientation
-// walks the first IFD directly: libexif would rebuild the whole block.
+// Exiv2 reads the metadata of every format the tool takes (JPEG, PNG, WebP,
+// TIFF, HEIC and AVIF): EXIF, XMP through a real XML parser (namespaces by
+// their URI whatever the prefix, every entity and character reference) and
+// IPTC. Only the description is a choice: EXIF ImageDescription, then XMP's
+// dc:title (the default language, or the first), then the IPTC caption.
+// Writing the orientation walks the first IFD directly: a library would
+// rebuild the whole block, and the stream's other bytes must stay as they are.
 #include "picture_meta.h"
 
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
-#include <libexif/exif-data.h>
+#include <exiv2/exiv2.hpp>
+#include <mutex>
 #include <vector>
 
 namespace {
@@ -30,113 +34,6 @@ void ForEachSegment(const uint8_t* jpeg, size_t size, Visit visit) {
     if (!visit(code, at, jpeg + at + 4, length - 2)) return;
     at += 2 + length;
   }
-}
-
-void AppendUtf8(uint32_t code, std::string* out) {
-  if (code < 0x80) {
-    *out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    *out += static_cast<char>(0xC0 | code >> 6);
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else if (code < 0x10000) {
-    *out += static_cast<char>(0xE0 | code >> 12);
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    *out += static_cast<char>(0xF0 | code >> 18);
-    *out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-    *out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    *out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-}
-
-// XML character data with its references decoded in one pass from the left,
-// so that "&amp;lt;" is the text "&lt;" and nothing is decoded twice. A
-// reference that is not one is kept as it stands.
-std::string XmlText(const std::string& text) {
-  static const struct { const char* name; char c; } named[] = {
-      {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"amp", '&'}};
-  std::string out;
-  for (size_t at = 0; at < text.size();) {
-    size_t end = text[at] == '&' ? text.find(';', at) : std::string::npos;
-    if (end == std::string::npos || end - at > 10) {
-      out += text[at++];
-      continue;
-    }
-    std::string name = text.substr(at + 1, end - at - 1);
-    bool decoded = false;
-    for (const auto& n : named) {
-      if (name == n.name) {
-        out += n.c;
-        decoded = true;
-      }
-    }
-    if (!decoded && name.size() >= 2 && name[0] == '#') {
-      bool hex = name[1] == 'x' || name[1] == 'X';
-      const std::string digits = name.substr(hex ? 2 : 1);
-      char* stop = nullptr;
-      unsigned long code = digits.empty() ? 0 : strtoul(digits.c_str(), &stop, hex ? 16 : 10);
-      if (stop != nullptr && *stop == '\0' && code > 0 && code <= 0x10FFFF && (code < 0xD800 || code > 0xDFFF) &&
-          isxdigit(static_cast<unsigned char>(digits[0]))) {
-        AppendUtf8(static_cast<uint32_t>(code), &out);
-        decoded = true;
-      }
-    }
-    if (!decoded) {
-      out += text[at++];
-      continue;
-    }
-    at = end + 1;
-  }
-  return out;
-}
-
-std::string XmpTitle(const char* data, size_t size) {
-  std::string xmp(data, size);
-  size_t title = xmp.find("<dc:title");
-  if (title == std::string::npos) return "";
-  size_t item = xmp.find("<rdf:li", title);
-  size_t open = item == std::string::npos ? item : xmp.find('>', item);
-  size_t close = open == std::string::npos ? open : xmp.find("</rdf:li>", open);
-  if (close == std::string::npos) return "";
-  return XmlText(xmp.substr(open + 1, close - open - 1));
-}
-
-// Photoshop image resources: "8BIM", id, padded Pascal name, size, data.
-std::string IptcCaption(const uint8_t* data, size_t size) {
-  const char header[] = "Photoshop 3.0";
-  if (size < sizeof header || memcmp(data, header, sizeof header) != 0) return "";
-  size_t at = sizeof header;
-  while (at + 12 <= size && memcmp(data + at, "8BIM", 4) == 0) {
-    unsigned id = data[at + 4] << 8 | data[at + 5];
-    size_t nameLength = data[at + 6];
-    size_t name = (nameLength + 2) & ~size_t{1};
-    if (at + 6 + name + 4 > size) return "";
-    const uint8_t* s = data + at + 6 + name;
-    size_t length = static_cast<size_t>(s[0]) << 24 | s[1] << 16 | s[2] << 8 | s[3];
-    const uint8_t* body = s + 4;
-    if (length > size - (body - data)) return "";
-    if (id == 0x0404) {
-      for (size_t i = 0; i + 5 <= length;) {
-        if (body[i] != 0x1C) break;
-        size_t n = static_cast<size_t>(body[i + 3]) << 8 | body[i + 4];
-        if (i + 5 + n > length) break;
-        if (body[i + 1] == 2 && body[i + 2] == 120) return std::string(reinterpret_cast<const char*>(body + i + 5), n);
-        i += 5 + n;
-      }
-    }
-    at = static_cast<size_t>(body - data) + ((length + 1) & ~size_t{1});
-  }
-  return "";
-}
-
-std::string AsciiEntry(ExifData* data, ExifTag tag) {
-  ExifEntry* entry = exif_data_get_entry(data, tag);
-  if (entry == nullptr || entry->format != EXIF_FORMAT_ASCII || entry->size == 0) return "";
-  std::string text(reinterpret_cast<const char*>(entry->data), entry->size);
-  text = text.substr(0, text.find('\0'));
-  while (!text.empty() && text.back() == ' ') text.pop_back();
-  return text;
 }
 
 int DaysInMonth(int year, int month) {
@@ -166,54 +63,104 @@ bool ParseExifDate(const std::string& text, struct tm* date) {
   return true;
 }
 
-}  // namespace
+// The XMP toolkit under Exiv2 keeps process-wide state: it is set up once,
+// with a lock, since pictures are read on several threads at once. Exiv2's
+// own warnings about odd metadata are not the tool's to print.
+std::mutex g_xmpLock;
 
-void ReadExifBlock(const uint8_t* data, size_t size, PictureMeta* meta) {
-  // PNG and WebP keep the TIFF block bare; libexif reads it after the header JPEG puts before it.
-  std::vector<uint8_t> withHeader;
-  if (size >= 4 && (memcmp(data, "II*\0", 4) == 0 || memcmp(data, "MM\0*", 4) == 0)) {
-    withHeader.assign({'E', 'x', 'i', 'f', 0, 0});
-    withHeader.insert(withHeader.end(), data, data + size);
-    data = withHeader.data();
-    size = withHeader.size();
-  }
-  ExifData* exif = exif_data_new_from_data(data, static_cast<unsigned>(size));
-  if (exif == nullptr) return;
-  // The tag is a SHORT, but some writers store it as a LONG; both mean the same.
-  ExifEntry* orientation = exif_data_get_entry(exif, EXIF_TAG_ORIENTATION);
-  ExifByteOrder order = exif_data_get_byte_order(exif);
-  if (orientation != nullptr && orientation->components >= 1) {
-    long value = 0;
-    if (orientation->format == EXIF_FORMAT_SHORT && orientation->size >= 2) value = exif_get_short(orientation->data, order);
-    if (orientation->format == EXIF_FORMAT_LONG && orientation->size >= 4) value = exif_get_long(orientation->data, order);
-    if (value >= 1 && value <= 8) meta->orientation = static_cast<int>(value);
-  }
-  std::string date = AsciiEntry(exif, EXIF_TAG_DATE_TIME_ORIGINAL);
-  if (date.empty()) date = AsciiEntry(exif, EXIF_TAG_DATE_TIME);
-  meta->hasDate = ParseExifDate(date, &meta->date);
-  std::string description = AsciiEntry(exif, EXIF_TAG_IMAGE_DESCRIPTION);
-  if (!description.empty()) meta->description = description;
-  exif_data_unref(exif);
+void LockXmp(void*, bool lock) {
+  if (lock) g_xmpLock.lock();
+  else g_xmpLock.unlock();
 }
 
-PictureMeta ReadJpegMeta(const uint8_t* jpeg, size_t size) {
-  PictureMeta meta;
-  std::string xmp, iptc;
-  bool exifSeen = false;
-  ForEachSegment(jpeg, size, [&](uint8_t code, size_t, const uint8_t* body, size_t length) {
-    const char xmpHeader[] = "http://ns.adobe.com/xap/1.0/";
-    if (code == 0xE1 && !exifSeen && length >= 6 && memcmp(body, "Exif\0\0", 6) == 0) {
-      ReadExifBlock(body, length, &meta);
-      exifSeen = true;
-    } else if (code == 0xE1 && length > sizeof xmpHeader && memcmp(body, xmpHeader, sizeof xmpHeader) == 0) {
-      xmp = XmpTitle(reinterpret_cast<const char*>(body) + sizeof xmpHeader, length - sizeof xmpHeader);
-    } else if (code == 0xED) {
-      iptc = IptcCaption(body, length);
-    }
-    return true;
+void StartExiv2() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    Exiv2::LogMsg::setLevel(Exiv2::LogMsg::mute);
+    Exiv2::XmpParser::initialize(LockXmp, nullptr);
+    Exiv2::enableBMFF(true);
   });
-  if (meta.description.empty()) meta.description = !xmp.empty() ? xmp : iptc;
-  return meta;
+}
+
+std::string Trimmed(std::string text) {
+  text = text.substr(0, text.find('\0'));
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+std::string ExifText(const Exiv2::ExifData& exif, const char* key) {
+  auto it = exif.findKey(Exiv2::ExifKey(key));
+  if (it == exif.end() || it->typeId() != Exiv2::asciiString || it->size() == 0) return "";
+  return Trimmed(it->toString());
+}
+
+// dc:title is a language alternative; a writer that ignored that gets its text taken as it is.
+std::string XmpTitle(const Exiv2::XmpData& xmp) {
+  auto it = xmp.findKey(Exiv2::XmpKey("Xmp.dc.title"));
+  if (it == xmp.end()) return "";
+  const auto* alternatives = dynamic_cast<const Exiv2::LangAltValue*>(&it->value());
+  if (alternatives == nullptr) return it->toString();
+  auto chosen = alternatives->value_.find("x-default");
+  if (chosen == alternatives->value_.end()) chosen = alternatives->value_.begin();
+  return chosen == alternatives->value_.end() ? "" : chosen->second;
+}
+
+void ReadExif(const Exiv2::ExifData& exif, PictureMeta* meta) {
+  // The tag is a SHORT, but some writers store it as a LONG; both mean the same.
+  auto orientation = exif.findKey(Exiv2::ExifKey("Exif.Image.Orientation"));
+  if (orientation != exif.end() && orientation->count() >= 1 &&
+      (orientation->typeId() == Exiv2::unsignedShort || orientation->typeId() == Exiv2::unsignedLong)) {
+    const long value = orientation->toLong(0);
+    if (value >= 1 && value <= 8) meta->orientation = static_cast<int>(value);
+  }
+  std::string date = ExifText(exif, "Exif.Photo.DateTimeOriginal");
+  if (date.empty()) date = ExifText(exif, "Exif.Image.DateTime");
+  meta->hasDate = ParseExifDate(date, &meta->date);
+  meta->description = ExifText(exif, "Exif.Image.ImageDescription");
+}
+
+void ReadAll(const Exiv2::ExifData& exif, const Exiv2::XmpData& xmp, const Exiv2::IptcData& iptc, PictureMeta* meta) {
+  ReadExif(exif, meta);
+  if (meta->description.empty()) meta->description = XmpTitle(xmp);
+  if (meta->description.empty()) {
+    auto caption = iptc.findKey(Exiv2::IptcKey("Iptc.Application2.Caption"));
+    if (caption != iptc.end()) meta->description = caption->toString();
+  }
+}
+
+}  // namespace
+
+bool ReadPictureMeta(const uint8_t* data, size_t size, PictureMeta* meta) {
+  *meta = PictureMeta{};
+  StartExiv2();
+  // Exiv2 reports what it cannot read by exceptions; none leaves this file.
+  try {
+    auto image = Exiv2::ImageFactory::open(data, static_cast<long>(size));
+    if (image.get() == nullptr) return false;
+    image->readMetadata();
+    ReadAll(image->exifData(), image->xmpData(), image->iptcData(), meta);
+    return true;
+  } catch (const std::exception&) {
+    *meta = PictureMeta{};
+    return false;
+  }
+}
+
+bool ReadMetaBlocks(const uint8_t* exif, size_t exifSize, const std::string& xmp, PictureMeta* meta) {
+  *meta = PictureMeta{};
+  StartExiv2();
+  try {
+    Exiv2::ExifData exifData;
+    Exiv2::XmpData xmpData;
+    if (exifSize >= 6 && memcmp(exif, "Exif\0\0", 6) == 0) exif += 6, exifSize -= 6;
+    if (exifSize > 0) Exiv2::ExifParser::decode(exifData, exif, static_cast<uint32_t>(exifSize));
+    if (!xmp.empty()) Exiv2::XmpParser::decode(xmpData, xmp);
+    ReadAll(exifData, xmpData, Exiv2::IptcData(), meta);
+    return true;
+  } catch (const std::exception&) {
+    *meta = PictureMeta{};
+    return false;
+  }
 }
 
 Segment FindExifSegment(const uint8_t* jpeg, size_t size) {

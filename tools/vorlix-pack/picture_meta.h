@@ -15,11 +15,16 @@ struct PictureMeta {
   std::string description;  // UTF-8 as far as the source says; empty when none
 };
 
-// Reads the metadata segments of a JPEG stream (APP1 EXIF and XMP, APP13 IPTC).
-PictureMeta ReadJpegMeta(const uint8_t* jpeg, size_t size);
-
-// Reads an EXIF block (starting "Exif\0\0" or with the TIFF header) into `meta`.
-void ReadExifBlock(const uint8_t* data, size_t size, PictureMeta* meta);
+// Reads the metadata of a picture file of any format the tool takes, whole
+// or its first part (a JPEG's up to its first scan is enough). False, with
+// `meta` at its defaults, when the metadata cannot be read (the file is of
+// no format the reader knows, or it ends inside its metadata).
+bool ReadPictureMeta(const uint8_t* data, size_t size, PictureMeta* meta);
+// The same from the blocks a picture loader took out of its container: an
+// EXIF block (the TIFF header first, or "Exif\0\0" before it) and an XMP
+// packet. For HEIC and AVIF, whose items Exiv2 0.27 finds but cannot locate
+// in the files libheif writes.
+bool ReadMetaBlocks(const uint8_t* exif, size_t exifSize, const std::string& xmp, PictureMeta* meta);
 
 // Sets the orientation tag of a JPEG stream's EXIF block to 1 (upright) in
 // place; true when there was one to change.

@@ -164,7 +164,7 @@ bool Transform(const PrepareSettings& s, const std::vector<uint8_t>& bytes, Prep
     picture->jpeg = std::move(result.jpeg);
     return true;
   }
-  picture->meta = ReadJpegMeta(bytes.data(), bytes.size());
+  ReadPictureMeta(bytes.data(), bytes.size(), &picture->meta);
   int orientation = s.autoRotate ? picture->meta.orientation : 1;
   // The library's header call succeeds on tables alone, with no size.
   const uint64_t decodeBytes = JpegDecodeBytes(bytes.data(), bytes.size());
@@ -227,8 +227,8 @@ constexpr size_t HEAD_BYTES = 256 << 10;
 
 // A JPEG that needs no change, judged by its first bytes alone.
 bool NeedsNothing(const PrepareSettings& s, const std::vector<uint8_t>& head, PictureMeta* meta) {
-  if (!IsJpeg(head)) return false;
-  *meta = ReadJpegMeta(head.data(), head.size());
+  // Metadata that runs past the first bytes is judged once the whole is read.
+  if (!IsJpeg(head) || !ReadPictureMeta(head.data(), head.size(), meta)) return false;
   if (s.autoRotate && meta->orientation != 1) return false;
   if (NeedsColourConversion(head.data(), head.size(), head.size() == HEAD_BYTES)) return false;
   if (s.maxWidth == 0) return true;
