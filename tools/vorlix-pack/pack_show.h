@@ -3,12 +3,7 @@
 // renamed into place only when it is complete.
 #pragma once
 
-#include <string>
-
 #include "pack_options.h"
 
 // Returns the exit code: 0 on success, 1 on failure (with messages on stderr).
 int PackShow(const PackOptions& options);
-
-// The file `name` in this tool's own folder, or an empty string.
-std::string BesideTool(const std::string& name);
