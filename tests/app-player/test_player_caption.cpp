@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
+constexpr uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00;
 constexpr COLORREF kBlueRef = 0x00FF0000;  // 0x00BBGGRR
 
 // Words, a word longer than any line of the window, and a tab between two.
