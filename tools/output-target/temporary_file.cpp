@@ -79,6 +79,7 @@ bool TemporaryFile::Place(const std::string& target, bool replace) {
   return true;
 }
 
+// The side names go either way: they were only ever scratch.
 void TemporaryFile::Keep() {
   Close();
   for (const std::string& side : sideNames_) unlink(side.c_str());
@@ -91,11 +92,7 @@ void TemporaryFile::Keep() {
 void TemporaryFile::Remove() {
   Close();
   if (!path_.empty()) unlink(path_.c_str());
-  for (const std::string& side : sideNames_) unlink(side.c_str());
-  sideRemovals_.clear();
-  sideNames_.clear();
-  removal_ = RemovedOnSignal();
-  path_.clear();
+  Keep();
 }
 
 mode_t CurrentUmask() {

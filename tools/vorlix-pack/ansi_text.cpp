@@ -60,3 +60,9 @@ std::string Printable(const std::string& utf8) {
   }
   return text;
 }
+
+std::string Utf8(const char* ansi) {
+  std::string text;
+  AnsiToUtf8(ansi, &text);
+  return text;
+}

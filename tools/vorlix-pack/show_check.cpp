@@ -6,16 +6,6 @@
 #include "image/bitmap.h"
 #include "image/jpeg_load.h"
 
-namespace {
-
-std::string Utf8(const char* ansi) {
-  std::string text;
-  AnsiToUtf8(ansi, &text);
-  return text;
-}
-
-}  // namespace
-
 // A warning of the loader (data made up or skipped) counts.
 int CheckShowPictures(const std::string& path, const OpenShow& open) {
   int bad = 0;

@@ -8,12 +8,6 @@
 
 namespace {
 
-std::string Utf8(const char* ansi) {
-  std::string text;
-  AnsiToUtf8(ansi, &text);
-  return text;
-}
-
 // From the stored music's first bytes.
 std::string MusicFormatName(const OpenShow& open) {
   std::vector<uint8_t> head(std::min<uint32_t>(open.layout.musicSize, 1 << 20));

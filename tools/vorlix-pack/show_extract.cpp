@@ -25,12 +25,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Utf8(const char* ansi) {
-  std::string text;
-  AnsiToUtf8(ansi, &text);
-  return text;
-}
-
 bool HasJpegExtension(const std::string& name) {
   size_t dot = name.find_last_of('.');
   if (dot == std::string::npos) return false;

@@ -125,20 +125,9 @@ std::string JsonColour(COLORREF colour) {
   return text;
 }
 
-// The names of the set bits; bits without a name as one hexadecimal text.
 Json Names(uint32_t bits, const NamedBit* names, int count) {
   Json list = Json::array();
-  uint32_t rest = bits;
-  for (int i = 0; i < count; ++i) {
-    if ((bits & names[i].bit) == 0) continue;
-    list.push_back(names[i].name);
-    rest &= ~names[i].bit;
-  }
-  if (rest != 0) {
-    char hex[16];
-    snprintf(hex, sizeof hex, "0x%X", rest);
-    list.push_back(hex);
-  }
+  for (const std::string& name : BitNames(bits, names, count)) list.push_back(name);
   return list;
 }
 

@@ -120,21 +120,25 @@ bool ParseEffects(const std::string& text, uint32_t* mask, std::string* unknown)
   return true;
 }
 
-std::string FormatBits(uint32_t bits, const NamedBit* names, int count) {
-  std::string text;
+std::vector<std::string> BitNames(uint32_t bits, const NamedBit* names, int count) {
+  std::vector<std::string> list;
   uint32_t rest = bits;
   for (int i = 0; i < count; ++i) {
     if ((bits & names[i].bit) == 0) continue;
-    text += text.empty() ? "" : ",";
-    text += names[i].name;
+    list.push_back(names[i].name);
     rest &= ~names[i].bit;
   }
   if (rest != 0) {
     char hex[16];
     snprintf(hex, sizeof hex, "0x%X", rest);
-    text += text.empty() ? "" : ",";
-    text += hex;
+    list.push_back(hex);
   }
+  return list;
+}
+
+std::string FormatBits(uint32_t bits, const NamedBit* names, int count) {
+  std::string text;
+  for (const std::string& name : BitNames(bits, names, count)) text += (text.empty() ? "" : ",") + name;
   return text.empty() ? "none" : text;
 }
 

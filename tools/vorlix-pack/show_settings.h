@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "number_text.h"
 #include "slide_show.h"
@@ -32,7 +33,10 @@ std::string FormatColour(COLORREF colour);
 // A comma-separated list of effect names, "all", "none" or a number; on
 // failure `unknown` (may be null) receives the item that is none of these.
 bool ParseEffects(const std::string& text, uint32_t* mask, std::string* unknown = nullptr);
-// Names of the set bits, comma-separated; unknown bits as hexadecimal.
+// Names of the set bits, in the table's order; the bits without a name
+// together as one hexadecimal number ("0x300").
+std::vector<std::string> BitNames(uint32_t bits, const NamedBit* names, int count);
+// BitNames comma-separated, "none" for none.
 std::string FormatBits(uint32_t bits, const NamedBit* names, int count);
 // "full", "fit" or "WxH".
 bool ParseWindow(const std::string& text, int32_t* mode, int32_t* width, int32_t* height);
