@@ -14,6 +14,7 @@
 #include <vips/vips.h>
 
 #include "colour_profile.h"
+#include "nclx_profile.h"
 #include "image/jpeg_load.h"
 
 namespace {
@@ -100,6 +101,23 @@ bool Materialise(Unref* image, std::string* error) {
     return false;
   }
   image->Swap(copy);
+  return true;
+}
+
+// A HEIF or AVIF picture that states its colours by nclx, which libvips'
+// loader passes over, gets the profile those colours make embedded, so
+// that it is converted as a picture that embeds one is.
+bool EmbedNclxProfile(Unref* image, const std::vector<uint8_t>& bytes, std::string* error) {
+  if (vips_image_get_typeof(image->image, VIPS_META_ICC_NAME) != 0) return true;
+  std::vector<uint8_t> icc;
+  if (NclxIccProfile(bytes.data(), bytes.size(), &icc) != NclxVerdict::Profile) return true;
+  VipsImage* next = nullptr;
+  if (vips_copy(image->image, &next, nullptr) != 0) {
+    *error = TakeError("cannot read the picture's colours");
+    return false;
+  }
+  vips_image_set_blob_copy(next, VIPS_META_ICC_NAME, icc.data(), icc.size());
+  image->Swap(next);
   return true;
 }
 
@@ -215,7 +233,7 @@ bool ConvertToJpeg(const std::vector<uint8_t>& bytes, const ConvertRequest& requ
   result->rotated = request.autoRotate && result->meta.orientation != 1;
   int uprightHeight = swapped ? result->sourceWidth : result->sourceHeight;
   result->reduced = vips_image_get_width(image.image) < uprightWidth || vips_image_get_height(image.image) < uprightHeight;
-  if (!ToSrgb(&image, &result->colourConverted, error)) return false;
+  if (!EmbedNclxProfile(&image, bytes, error) || !ToSrgb(&image, &result->colourConverted, error)) return false;
   VipsImage* next = nullptr;
   bool grey = vips_image_get_bands(image.image) - (vips_image_hasalpha(image.image) ? 1 : 0) == 1;
   VipsInterpretation target = grey ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB;
