@@ -14,23 +14,13 @@
 
 #include <cstdint>
 
+#include "view/motion_rule.h"  // the MOTION_ kinds a picture stores
+
 // Bits of `ShowExtension::flags`; unknown bits are kept and ignored.
 enum : uint32_t {
   EXTENSION_LOOP_MUSIC = 0x0001,  // the music starts again at its end for as long as the show runs
   EXTENSION_NO_HINT = 0x0002,     // the first picture shows no hint of the help key
   EXTENSION_KIOSK = 0x0004,       // keys, clicks and the wheel do nothing; only `kioskExit` ends the show
-};
-
-// Motions of a picture while it is on screen (pan and zoom).
-enum : uint32_t {
-  MOTION_NONE = 0,
-  MOTION_ZOOM_IN = 1,
-  MOTION_ZOOM_OUT = 2,
-  MOTION_PAN_LEFT = 3,   // the visible part travels towards the picture's left edge
-  MOTION_PAN_RIGHT = 4,
-  MOTION_PAN_UP = 5,
-  MOTION_PAN_DOWN = 6,
-  MOTION_COUNT = 7,
 };
 
 // One picture's additions, by entry index.

@@ -3,7 +3,8 @@
 // hand it over; then title and timer. The delay therefore runs from the end
 // of one change (decoding and any transition included) to the next. A
 // picture's own display time and effect, when the show's extension block
-// gives them, take the place of the show's delay and of the effect set's turn.
+// gives them, take the place of the show's delay and of the effect set's turn;
+// its motion (pan or zoom) is spread over its display time.
 //
 // A transition pumps messages, so requests arrive while a change runs. They
 // do not start a change inside it: the latest is put off (slide_change.h),
@@ -76,6 +77,19 @@ Bitmap* LoadEntry(SlideShow* show, int32_t i) {
   return picture;
 }
 
+// The picture's own display time, or the show's delay.
+float DisplaySeconds(const SlideShow* show, int32_t i) {
+  const PictureExtra* extra = ShowPictureExtra(&show->extension, i);
+  return extra && extra->seconds > 0 ? extra->seconds : show->delay;
+}
+
+// The picture's pan or zoom, spread over its display time.
+void AskForMotion(const SlideShow* show) {
+  const PictureExtra* extra = ShowPictureExtra(&show->extension, show->current);
+  const uint32_t motion = extra ? extra->motion : MOTION_NONE;
+  CBmpSetMotion(show->view, motion, motion == MOTION_NONE ? 0 : DelayMilliseconds(DisplaySeconds(show, show->current)));
+}
+
 // Caption, gamma and the picture itself; returns the transition's result.
 int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
   SlideFitWindow(window, show, picture->width, picture->height);
@@ -85,6 +99,7 @@ int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
     CBmpSetCaption(show->view, nullptr, nullptr, nullptr);
   CBmpSetGamma(show->view, double(show->gamma));
   ShowWindow(show->view, SW_SHOW);
+  AskForMotion(show);
   if ((show->flags & SHOW_TRANSITIONS) && show->effectMask != 0) {
     const PictureExtra* extra = ShowPictureExtra(&show->extension, show->current);
     CBmpSetNextEffect(show->view, extra ? extra->effect & EFFECT_ALL : 0);
@@ -94,12 +109,6 @@ int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
   }
   CBmpSetBitmap(show->view, picture, 1, 1);
   return 0;
-}
-
-// The picture's own display time, or the show's delay.
-float DisplaySeconds(const SlideShow* show, int32_t i) {
-  const PictureExtra* extra = ShowPictureExtra(&show->extension, i);
-  return extra && extra->seconds > 0 ? extra->seconds : show->delay;
 }
 
 // One picture change. Returns false when the show is ending, so that no

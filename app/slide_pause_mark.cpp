@@ -9,4 +9,6 @@ void SlideShowPauseMark(SlideShow* show) {
   bool paused = false;
   if (show->flags & SHOW_AUTO_ADVANCE) paused = SlideGoToRunning() ? !SlideChangeTimerAtEnd() : show->timerId == 0;
   CBmpSetPauseMark(show->view, paused ? 1 : 0);
+  // A paused show holds its picture's pan or zoom where it stands.
+  CBmpHoldMotion(show->view, paused ? 1 : 0);
 }

@@ -1,6 +1,7 @@
 // The pause mark: while an auto-advancing show stands paused, the view shows
 // a small sign in the corner opposite the caption, so that people watching
-// know the show has not stopped by itself. Nothing else on screen changes.
+// know the show has not stopped by itself; the picture's pan or zoom holds
+// where it stands meanwhile.
 #pragma once
 
 #include "slide_show.h"

@@ -11,6 +11,10 @@
 // its own frame. The outer transition then installs its frame, which is
 // centred again here so that it is shown where it belongs.
 //
+// A picture that moves (view/motion.h) gets its frame drawn at the motion's
+// start, so the transition into it ends where the motion begins; the motion
+// starts once the frame is installed.
+//
 // A view may hold a direct picture beside its frame. The display size then
 // names the frame, not the display map's tables; that is safe because
 // painting draws the frame whenever there is one, and the direct picture
@@ -21,6 +25,7 @@
 #include "display/frame.h"
 #include "transition/run_transition.h"
 #include "view/layout.h"
+#include "view/motion.h"
 
 namespace {
 
@@ -46,6 +51,7 @@ int Animate(CBmp* view, DisplayBitmap* next, int32_t oldWidth, int32_t oldHeight
   view->inTransition = wasInTransition;
   Centre(view, next);
   InvalidateRect(window, nullptr, TRUE);
+  ViewMotionStart(view);
   return result;
 }
 
@@ -57,16 +63,26 @@ int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
   const int32_t oldScrollX = view->scrollX;
   const int32_t oldScrollY = view->scrollY;
   DisplayBitmap* next = nullptr;
+  // The picture on screen stops moving where it stands; a transition starts from there.
+  ViewMotionStop(view);
   if (picture) {
     FrameView facts{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
     ViewAvailableArea(view, &facts.areaWidth, &facts.areaHeight);
-    next = FrameBuild(&facts, picture, owned);
+    // A picture that moves is kept until its motion has what it needs.
+    const bool moves = ViewMotionWanted(view);
+    next = FrameBuild(&facts, picture, moves ? 0 : owned);
+    if (moves) {
+      ViewMotionPrepare(view, next, picture);
+      if (owned) ViewReleasePicture(picture);
+    }
     if (next) Centre(view, next);
   }
+  view->motion.nextKind = 0;
   // An empty effect set would never find an effect to run.
   if (view->frame && next && view->effects) return Animate(view, next, oldWidth, oldHeight, oldScrollX, oldScrollY);
   ViewDeleteFrame(view->frame);
   view->frame = next;
   InvalidateRect(view->hwnd, nullptr, TRUE);
+  ViewMotionStart(view);
   return 0;
 }

@@ -3,6 +3,7 @@
 #include "display/device_bitmap.h"
 #include "view/cbmp.h"
 #include "view/layout.h"
+#include "view/motion.h"
 #include "view/scale_job.h"
 #include "transition/run_transition.h"
 #include "transition/show_frame.h"
@@ -26,6 +27,16 @@ void InvalidateAfterReplace(CBmp* view, const Bitmap* picture, int32_t oldWidth,
 void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
   CBmp* view = CBmpFromWindow(window);
   if (!view) return;
+  ViewMotionStop(view);
+  // A picture that moves takes the frame path, whose frame the motion
+  // redraws; a still one after it goes the direct way again, as before.
+  const bool moves = picture && ViewMotionWanted(view);
+  if (view->motionFrame && !view->frameMode) {
+    ViewDeleteFrame(view->frame);
+    view->frame = nullptr;
+  }
+  view->motionFrame = 0;
+  if (!moves) view->motion.nextKind = 0;
   CancelScaleJob(view);
   if (view->smoothed.pixels) BitmapFree(&view->smoothed);
   // Outside frame mode, clearing a view that shows only a frame keeps the
@@ -45,12 +56,13 @@ void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
     view->bitmap = nullptr;
   }
   view->state &= ~VIEW_OWNS_BITMAP;
-  if (view->frameMode) {
+  if (view->frameMode || moves) {
     // The frame replaces the direct picture; a borrowed one is not kept
     // either, since its owner may release it once it is no longer shown.
     view->bitmap = nullptr;
     ViewDeleteFrame(view->frame);
     view->frame = nullptr;
+    view->motionFrame = !view->frameMode;
     ShowFrame(view, picture, owns);
     return;
   }
@@ -63,6 +75,7 @@ void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
 int CBmpSetBitmapTransition(HWND window, Bitmap* picture, int owns) {
   CBmp* view = CBmpFromWindow(window);
   if (!view) return 0;
+  view->motionFrame = 0;
   return ShowFrame(view, picture, owns);
 }
 
@@ -128,6 +141,18 @@ void CBmpSetRenderMode(HWND window, int mode, int smoothEnlarge) {
   else
     view->frameMode = mode;
   view->smoothEnlarge = smoothEnlarge;
+}
+
+void CBmpSetMotion(HWND window, uint32_t kind, uint32_t milliseconds) {
+  CBmp* view = CBmpFromWindow(window);
+  if (!view) return;
+  view->motion.nextKind = kind;
+  view->motion.nextMs = milliseconds;
+}
+
+void CBmpHoldMotion(HWND window, int hold) {
+  CBmp* view = CBmpFromWindow(window);
+  if (view) ViewMotionHold(view, hold);
 }
 
 void CBmpEndTransition(HWND window) {

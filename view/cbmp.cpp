@@ -69,6 +69,7 @@ void StopCursorHiding(CBmp* view) {
 void OnDestroy(CBmp* view) {
   SetWindowLongPtrA(view->hwnd, GWLP_USERDATA, 0);
   StopCursorHiding(view);
+  ViewMotionStop(view);
   CancelScaleJob(view);
   DisplayMapFree(&view->displayMap);
   if (view->state & VIEW_OWNS_BITMAP) ViewReleasePicture(view->bitmap);
@@ -121,6 +122,7 @@ LRESULT CALLBACK ViewWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     case WM_GETDLGCODE: return ViewDialogCode(view, lParam);
     case WM_TIMER:
       if (wParam == VIEW_HIDE_TIMER) ViewHideTimer(view);
+      if (wParam == VIEW_MOTION_TIMER) ViewMotionStep(view);
       if (wParam == VIEW_HINT_TIMER) {
         KillTimer(window, VIEW_HINT_TIMER);  // one-shot
         CBmpSetHint(window, nullptr, 0);

@@ -20,6 +20,7 @@
 #include "display/display_map.h"
 #include "image/bitmap.h"
 #include "view/caption_style.h"
+#include "view/motion.h"
 #include "view/overlay.h"
 #include "windows.h"
 
@@ -127,6 +128,11 @@ class CBmp {
   // Whether Escape and clicks end a running transition (kiosk shows: no).
   int32_t inputEndsTransition = 1;
   int32_t frameMode = 0;
+  // Pan and zoom of the frame on screen (view/motion.h).
+  ViewMotion motion;
+  // Nonzero when a view outside frame mode shows a frame only because its
+  // picture moves; the next picture that does not move goes the direct way.
+  int32_t motionFrame = 0;
   int32_t smoothEnlarge = 0;
   int32_t smoothReduce = 0;
   int32_t hideDelay = 0;
@@ -154,6 +160,13 @@ void CBmpSetEffects(HWND view, uint32_t effects);
 // effect set's turn; 0 takes back one that has not been used.
 void CBmpSetNextEffect(HWND view, uint32_t effect);
 void CBmpSetRenderMode(HWND view, int mode, int smoothEnlarge);
+// The motion (a MOTION_ kind, view/motion_rule.h) of the next picture handed
+// over, spread over `milliseconds` from the moment it is installed; MOTION_NONE
+// or 0 ms: it stands still. Applies to that one picture only.
+void CBmpSetMotion(HWND view, uint32_t kind, uint32_t milliseconds);
+// Holds the motion on screen (nonzero), as a paused show does, or lets it go
+// on; the hold lasts through picture changes until taken back.
+void CBmpHoldMotion(HWND view, int hold);
 // The overlay (view/overlay.h): its font and colours, both borrowed until
 // replaced; the panel (null or empty takes it away); the hint, taken away
 // again after `milliseconds` (0: when the owner says); the pause mark.

@@ -1,0 +1,140 @@
+// Pan and zoom in the view; see the header. Progress is measured on the tick
+// count from the moment the frame is installed, less the time held, so a
+// slow step never slows the motion down (it only skips positions), and the
+// tick count rising means the picture never moves back.
+#include "view/motion.h"
+
+#include <cstdlib>
+
+#include "display/bilinear_rect.h"
+#include "display/motion_source.h"
+#include "view/cbmp.h"
+#include "view/motion_rule.h"
+
+namespace {
+
+bool DeepScreen(HWND window) {
+  HDC dc = GetDC(window);
+  if (!dc) return false;
+  const int depth = GetDeviceCaps(dc, BITSPIXEL);
+  ReleaseDC(window, dc);
+  return depth > 8;
+}
+
+void StopTimer(CBmp* view) {
+  if (view->motion.timerOn) KillTimer(view->hwnd, VIEW_MOTION_TIMER);
+  view->motion.timerOn = 0;
+}
+
+void RunTimer(CBmp* view) {
+  if (view->motion.timerOn) return;
+  view->motion.timerOn = SetTimer(view->hwnd, VIEW_MOTION_TIMER, VIEW_MOTION_STEP_MS, nullptr) != 0;
+}
+
+void ReleaseSource(ViewMotion* motion) {
+  if (motion->source) {
+    if (motion->source->handle) DeleteObject(motion->source->handle);
+    std::free(motion->source);
+  }
+  motion->source = nullptr;
+  motion->target = nullptr;
+  motion->started = 0;
+}
+
+// Draws the target frame at `progress` of the motion.
+void Draw(ViewMotion* motion, DisplayBitmap* frame, double progress) {
+  const MotionRect rect = MotionSourceRect(motion->kind, motion->pictureWidth, motion->pictureHeight, progress);
+  const double sx = double(motion->source->width) / motion->pictureWidth;
+  const double sy = double(motion->source->height) / motion->pictureHeight;
+  GdiFlush();  // the drawing services are done with the frame before its bytes change
+  BilinearStretch(PixelRowsOf(motion->source), rect.x * sx, rect.y * sy, rect.width * sx, rect.height * sy,
+                  PixelRowsOf(frame));
+  motion->drawnProgress = progress;
+}
+
+double Progress(const ViewMotion& motion, DWORD now) {
+  const DWORD elapsed = now - motion.startTick;
+  return elapsed >= motion.durationMs ? 1.0 : double(elapsed) / motion.durationMs;
+}
+
+void Repaint(CBmp* view) {
+  const DisplayBitmap* frame = view->frame;
+  const RECT shown{-view->scrollX, -view->scrollY, -view->scrollX + frame->width, -view->scrollY + frame->height};
+  InvalidateRect(view->hwnd, &shown, FALSE);
+}
+
+}  // namespace
+
+bool ViewMotionWanted(const CBmp* view) {
+  return MotionMoves(view->motion.nextKind) && view->motion.nextMs > 0 && DeepScreen(view->hwnd);
+}
+
+bool ViewMotionPrepare(CBmp* view, DisplayBitmap* frame, const Bitmap* picture) {
+  ViewMotion& motion = view->motion;
+  const bool wanted = ViewMotionWanted(view);
+  const uint32_t kind = motion.nextKind, ms = motion.nextMs;
+  motion.nextKind = 0;
+  motion.nextMs = 0;
+  ViewMotionStop(view);
+  if (!wanted || !frame || !picture || !PixelRowsOf(frame).top) return false;
+  int32_t width = 0, height = 0;
+  MotionSourceSize(picture->width, picture->height, frame->width, frame->height, MOTION_SCALE, &width, &height);
+  motion.source = MotionSourceBuild(view->hwnd, picture, width, height, view->gamma);
+  if (!motion.source) return false;
+  motion.kind = kind;
+  motion.durationMs = ms;
+  motion.pictureWidth = picture->width;
+  motion.pictureHeight = picture->height;
+  motion.target = frame;
+  Draw(&motion, frame, 0);
+  return true;
+}
+
+void ViewMotionStart(CBmp* view) {
+  ViewMotion& motion = view->motion;
+  if (!motion.source || motion.started) return;
+  if (view->frame != motion.target) {
+    ViewMotionStop(view);  // another frame took its place meanwhile
+    return;
+  }
+  motion.started = 1;
+  motion.startTick = GetTickCount();
+  motion.heldTick = motion.startTick;
+  if (!motion.held) RunTimer(view);
+}
+
+void ViewMotionStop(CBmp* view) {
+  StopTimer(view);
+  ReleaseSource(&view->motion);
+}
+
+void ViewMotionStep(CBmp* view) {
+  ViewMotion& motion = view->motion;
+  if (!motion.source || !motion.started || view->frame != motion.target || motion.held) {
+    // Nothing to move: a stray tick, or the frame was replaced without a word.
+    if (view->frame != motion.target) ReleaseSource(&motion);
+    StopTimer(view);
+    return;
+  }
+  const double progress = Progress(motion, GetTickCount());
+  if (progress > motion.drawnProgress) {
+    Draw(&motion, view->frame, progress);
+    Repaint(view);
+  }
+  if (progress >= 1) ViewMotionStop(view);  // the last position stays on screen
+}
+
+void ViewMotionHold(CBmp* view, int hold) {
+  ViewMotion& motion = view->motion;
+  if ((hold != 0) == (motion.held != 0)) return;
+  motion.held = hold ? 1 : 0;
+  const DWORD now = GetTickCount();
+  if (hold) {
+    motion.heldTick = now;
+    StopTimer(view);
+    return;
+  }
+  if (!motion.source || !motion.started) return;
+  motion.startTick += now - motion.heldTick;
+  RunTimer(view);
+}
