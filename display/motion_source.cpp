@@ -1,6 +1,8 @@
 // The source of a moving frame. The picture is described to the drawing
 // services as a DIB in its own row order (a negative height for top-down
 // rows), so pictures decoded for either path of the view come out upright.
+// The source has 4 bytes a pixel, which is what lets each step's row blend
+// run as one straight vectorised loop (display/bilinear_rect.h).
 #include "display/motion_source.h"
 
 #include <cmath>
@@ -51,12 +53,12 @@ DisplayBitmap* NewSection(HDC dc, int32_t width, int32_t height) {
   auto* source = static_cast<DisplayBitmap*>(std::calloc(1, sizeof(DisplayBitmap)));
   if (!source) return nullptr;
   DisplayInfo desc{};
-  desc.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  desc.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), width, height, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
   void* bits = nullptr;
   source->handle = CreateDIBSection(dc, reinterpret_cast<const BITMAPINFO*>(&desc), DIB_RGB_COLORS, &bits, nullptr, 0);
   source->bits = static_cast<uint8_t*>(bits);
-  source->bitsPerPixel = 24;
-  source->bytesPerLine = DeviceBitmapRowBytes(width, 24);
+  source->bitsPerPixel = 32;
+  source->bytesPerLine = 4 * width;
   source->width = width;
   source->height = height;
   if (source->handle && source->bits) return source;

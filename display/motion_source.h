@@ -18,8 +18,8 @@
 void MotionSourceSize(int32_t pictureWidth, int32_t pictureHeight, int32_t frameWidth, int32_t frameHeight,
                       double scale, int32_t* width, int32_t* height);
 
-// A new 24-bit bottom-up DIB section of width x height holding the whole
-// picture (grey or blue-green-red, rows in either order) smoothed to that
+// A new 32-bit (blue, green, red, spare) bottom-up DIB section of width x
+// height holding the whole picture (grey or blue-green-red, rows in either order) smoothed to that
 // size, gamma applied above 0.01; null when the picture cannot be drawn or
 // no section can be made. The picture is read, never changed or released.
 DisplayBitmap* MotionSourceBuild(HWND window, const Bitmap* picture, int32_t width, int32_t height, float gamma);

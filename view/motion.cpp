@@ -28,7 +28,20 @@ void StopTimer(CBmp* view) {
 
 void RunTimer(CBmp* view) {
   if (view->motion.timerOn) return;
-  view->motion.timerOn = SetTimer(view->hwnd, VIEW_MOTION_TIMER, VIEW_MOTION_STEP_MS, nullptr) != 0;
+  view->motion.timerOn = SetTimer(view->hwnd, VIEW_MOTION_TIMER, view->motion.intervalMs, nullptr) != 0;
+}
+
+// Keeps the steps to at most half the time between them. The tick count is
+// coarse (whole milliseconds, or a system tick), so the mean of many steps
+// decides, not one.
+void Pace(CBmp* view, DWORD cost) {
+  ViewMotion& motion = view->motion;
+  motion.stepCost16 = (motion.stepCost16 * 7 + cost * 16) / 8;
+  UINT interval = UINT(motion.stepCost16 / 8);  // twice the mean
+  if (interval < VIEW_MOTION_STEP_MS) interval = VIEW_MOTION_STEP_MS;
+  if (interval == motion.intervalMs || !motion.timerOn) return;
+  motion.intervalMs = interval;
+  SetTimer(view->hwnd, VIEW_MOTION_TIMER, interval, nullptr);  // replaces the running one
 }
 
 void ReleaseSource(ViewMotion* motion) {
@@ -116,12 +129,18 @@ void ViewMotionStep(CBmp* view) {
     StopTimer(view);
     return;
   }
-  const double progress = Progress(motion, GetTickCount());
+  const DWORD now = GetTickCount();
+  const double progress = Progress(motion, now);
   if (progress > motion.drawnProgress) {
     Draw(&motion, view->frame, progress);
     Repaint(view);
+    UpdateWindow(view->hwnd);  // painted now, so that the step's cost is known
   }
-  if (progress >= 1) ViewMotionStop(view);  // the last position stays on screen
+  if (progress >= 1) {
+    ViewMotionStop(view);  // the last position stays on screen
+    return;
+  }
+  Pace(view, GetTickCount() - now);
 }
 
 void ViewMotionHold(CBmp* view, int hold) {

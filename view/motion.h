@@ -14,7 +14,9 @@
 // the one before where it stands. Steps come from a view timer, at most one
 // every VIEW_MOTION_STEP_MS and none once the motion has reached its end or
 // while the owner holds it; a timer message is the queue's last in line, so
-// keys and clicks always come first. On palette screens there is no motion:
+// keys and clicks always come first. Where steps are slow (a large screen, a
+// slow machine) the timer is slowed so that they take at most half the
+// time: the motion then moves in fewer, larger steps at the same pace. On palette screens there is no motion:
 // each step would be dithered anew and shimmer.
 #pragma once
 
@@ -47,6 +49,8 @@ struct ViewMotion {
   int32_t held = 0;
   DWORD heldTick = 0;
   int32_t timerOn = 0;
+  UINT intervalMs = VIEW_MOTION_STEP_MS;
+  DWORD stepCost16 = 0;  // a running mean of the steps' cost, in 1/16 ms
   double drawnProgress = 0;
 };
 
