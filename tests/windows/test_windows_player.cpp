@@ -102,6 +102,33 @@ TEST_F(WindowsPlayer, ShowsWhatTheLinuxPlayerShowsAndFollowsTheKeys) {
   EXPECT_EQ(player.Out(), BEFORE);
 }
 
+// Pan and zoom on Windows: the first picture (the screen's own size) zooms
+// in over its two seconds and comes to rest exactly where the Linux player's
+// does.
+TEST_F(WindowsPlayer, AZoomingPictureMovesAndEndsWhereTheLinuxPlayersDoes) {
+  const std::vector<std::string> options = {"--caption", "none", "--motion", "zoom-in", "--delay", "2"};
+  const std::string linuxShow = Pack(VORLIX_PLAYER, "show", options);
+  const std::string script = "1 snapshot " + (dir_ / "start.png") + "\n2100 snapshot " + (dir_ / "end.png") +
+                             "\n2200 key Escape\n";
+  WriteBytes(dir_ / "script", Bytes(script.begin(), script.end()));
+  const RunResult run = RunCommand("VORLIX_SCREEN=virtual:1024x768x24 VORLIX_SCRIPT=" + Quote(dir_ / "script") +
+                                   " TMPDIR=" + Quote(temp_.path()) + " " + Quote(linuxShow));
+  ASSERT_EQ(run.exitCode, 1) << run.err;
+  Image start, end;
+  ASSERT_TRUE(ReadPng(dir_ / "start.png", start));
+  ASSERT_TRUE(ReadPng(dir_ / "end.png", end));
+  ASSERT_GT(DifferentPixels(start, end), 1000) << "the Linux player's picture moved";
+
+  const std::string show = Pack(WindowsProgram("vorlix.exe"), "show.exe", options);
+  WineProcess player;
+  ASSERT_TRUE(player.Start(show, {}, dir_.path()));
+  Image shot;
+  EXPECT_TRUE(WaitForScreen(30, shot, [&](const Image& s) { return DifferentPixels(s, end) == 0; }))
+      << DifferentPixels(shot, end) << " pixels differ from where the Linux player's zoom ends";
+  ASSERT_EQ(RunCommand("timeout 10 xdotool key Escape").exitCode, 0);
+  EXPECT_EQ(player.Wait(20), 1) << player.Err();
+}
+
 // The caption's box may differ in size (each system rasterises the font its
 // own way), but it sits at the same place and every pixel outside both boxes
 // is the same.
