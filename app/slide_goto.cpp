@@ -87,7 +87,7 @@ float DisplaySeconds(const SlideShow* show, int32_t i) {
 void AskForMotion(const SlideShow* show) {
   const PictureExtra* extra = ShowPictureExtra(&show->extension, show->current);
   const uint32_t motion = extra ? extra->motion : MOTION_NONE;
-  CBmpSetMotion(show->view, motion, motion == MOTION_NONE ? 0 : DelayMilliseconds(DisplaySeconds(show, show->current)));
+  CBmpSetMotion(show->view, motion, motion == MOTION_NONE ? 0 : SlideDelayMilliseconds(DisplaySeconds(show, show->current)));
 }
 
 // Caption, gamma and the picture itself; returns the transition's result.
