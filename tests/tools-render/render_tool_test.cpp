@@ -212,6 +212,36 @@ TEST_F(RenderTool, LosslessFramesAreTheScreenAndTheMusicIsPaddedWithSilence) {
   EXPECT_EQ(loudAfter, 0u);
 }
 
+// Each picture's own time and effect from the show's extension block: the
+// video's frames are the player's screen at their moments, so a change comes
+// when that picture's time is up and through its own effect, and the video
+// is as long as the times add up to.
+TEST_F(RenderTool, EachPictureKeepsItsOwnTimeAndEffectInTheVideo) {
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE | SHOW_FRAME_MODE | SHOW_TRANSITIONS;
+  spec.delay = 0.5f;
+  spec.effectMask = kFade;
+  spec.pictures = NumberedPictures(3, 160, 120);
+  spec.extras = {{0.3f, 0, 0}, {1.7f, kBoxOut, 0}, {0, kBlindsV, 0}};
+  const std::string show = shows.Make(spec);
+  ScratchDir snaps;
+  const ShowRun played = shows.Play(show, SnapshotScript(snaps, 12000), "virtual:160x120x32");
+  const ShowLength length = LengthFromTrace(played);
+  ASSERT_EQ(length.firstPicture, 0u);
+  // The same show without the block takes the delay for each picture.
+  ShowSpec plain = spec;
+  plain.extras.clear();
+  const ShowLength plainLength = LengthFromTrace(shows.Play(shows.Make(plain, "plain"), "", "virtual:160x120x32"));
+  EXPECT_EQ(length.ms(), plainLength.ms() + 1000) << "0.3 s, 1.7 s and the delay against three delays of 0.5 s";
+  const std::string video = out / "show.mkv";
+  const RunResult run = Render(show, video, "--size 160x120 --fps 10");
+  ASSERT_EQ(run.exitCode, 0) << run.err;
+  ScratchDir decodedDir;
+  const Decoded decoded = DecodeLossless(video, decodedDir);
+  const size_t frames = ExpectFramesAreSnapshots(decoded, snaps, 160, 120);
+  EXPECT_EQ(frames, (length.ms() * 10 + 999) / 1000);
+}
+
 // A looping shuffled show runs once through, in its first order; a show
 // that waits for keys runs by itself with --delay, as its auto-advancing
 // twin with that delay plays. Neither has music: the sound is silence. The
