@@ -21,6 +21,10 @@ class RemovedOnSignal {
   RemovedOnSignal(const RemovedOnSignal&) = delete;
   RemovedOnSignal& operator=(const RemovedOnSignal&) = delete;
 
+  // The listed name itself (null when none could be listed), for mkstemp to
+  // fill in place: a file is then never there before its name is listed.
+  char* name() const { return slot_ ? slot_->load() : nullptr; }
+
  private:
   std::atomic<char*>* slot_ = nullptr;
 };

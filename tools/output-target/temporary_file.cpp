@@ -31,12 +31,17 @@ bool TemporaryFile::Create(const std::string& final, mode_t mode) {
   std::string hidden = target.filename().string();
   hidden.insert(0, 1, '.');
   hidden.append(".XXXXXX");
-  std::string name = (folder / hidden).string();
-  const int fd = mkostemp(name.data(), O_CLOEXEC);
+  RemovedOnSignal removal((folder / hidden).string());
+  char* name = removal.name();
+  if (name == nullptr) {
+    errno = ENOMEM;
+    return false;
+  }
+  const int fd = mkostemp(name, O_CLOEXEC);
   if (fd < 0) return false;
   path_ = name;
   fd_ = fd;
-  removal_ = RemovedOnSignal(path_);
+  removal_ = std::move(removal);
   if (fchmod(fd_, mode) != 0) {
     const int code = errno;
     Remove();

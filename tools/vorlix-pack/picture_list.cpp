@@ -41,10 +41,9 @@ bool Refuse(const std::string& message, bool keepGoing, PictureCollection* colle
   return true;
 }
 
+// "folder/name"; the folder as "folder/" when `name` is empty.
 std::string JoinPath(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
+  return (fs::path(folder) / name).string();
 }
 
 struct FolderWalk {

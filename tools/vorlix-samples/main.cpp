@@ -119,7 +119,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   for (const Sample& s : samples) {
-    std::string path = dir + "/" + s.name;
+    const std::string path = (std::filesystem::path(dir) / s.name).string();
     if (!WriteJpeg(path, width, height, s.grey, s.pixel)) {
       std::fprintf(stderr, "vorlix-samples: cannot write %s\n", path.c_str());
       return 1;
