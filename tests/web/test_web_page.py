@@ -3,8 +3,8 @@
 
 Virtual screen: the page's player on its virtual screen, driven by a script,
 must leave the same trace and byte-identical snapshots as the Linux player
-on the same show, for shows covering effects, captions, frame mode, gamma
-and an 8-bit screen.
+on the same show, for shows covering effects, captions, frame mode, gamma,
+pan and zoom and an 8-bit screen.
 
 Real time (Chromium over the DevTools protocol): the start screen, a tap
 that starts the show, keys, touch gestures, the music element playing and
@@ -48,6 +48,10 @@ CASES = [
     ("gamma", ["--gamma", "1.8", "--effects", "wipe-from-left", "--delay", "1", "--show-captions", "--italic"],
      "virtual:320x240x16",
      ["100 snapshot first.png", "1400 snapshot wipe.png", "2600 snapshot after.png"]),
+    ("motion", ["--motion", "auto", "--effects", "fade,wipe-from-left", "--delay", "1", "--show-captions"],
+     "virtual:320x240x32",
+     ["300 snapshot moving.png", "700 snapshot later.png", "1500 snapshot fade.png", "2700 snapshot next.png",
+      "3400 snapshot wipe.png"]),
     ("eight-bit", ["--effects", "fade,tiles-rows", "--delay", "1", "--show-captions", "--font", "Verdana"],
      "virtual:320x240x8",
      ["100 snapshot first.png", "1300 snapshot fade.png", "2400 snapshot tiles.png", "3600 snapshot later.png"]),
