@@ -7,6 +7,8 @@
 //   through the fast path and through the plain code (MotionDrawPlain);
 // - MotionStep: a whole step as the view's timer runs it: the resample, the
 //   invalidation and the repaint it brings;
+// - Change: handing the view a picture 1.5 times the screen in frame mode,
+//   still (motion 0) and moving (the source smoothed, the first frame drawn);
 // - ShowCpu: the processor time of a picture on screen for 10 s of the
 //   virtual clock, still and moving, as a share of one core over those 10 s
 //   (counter "core"); the virtual clock runs through the steps as fast as
@@ -136,6 +138,22 @@ void BM_MotionStep(benchmark::State& state) {
   state.SetItemsProcessed(int64_t(state.iterations()) * Width(state) * Height(state));
 }
 
+// A change of picture in frame mode, still and moving (range(2)): the frame
+// is built either way; a moving one also smooths its source and draws the
+// motion's first frame. The picture is the camera-sized 1.5 x screen one.
+void BM_Change(benchmark::State& state) {
+  Stage stage(Width(state), Height(state));
+  const uint32_t motion = uint32_t(state.range(2));
+  for (auto _ : state) {
+    state.PauseTiming();
+    Bitmap* picture = Picture(Width(state), Height(state));
+    state.ResumeTiming();
+    CBmpSetMotion(stage.view, motion, 10000);
+    CBmpSetBitmap(stage.view, picture, 1, 1);
+    UpdateWindow(stage.view);
+  }
+}
+
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
@@ -183,5 +201,6 @@ BENCHMARK(BM_FrameBlit)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTim
 BENCHMARK(BM_MotionDraw)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_MotionDrawPlain)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_MotionStep)->Apply(Sizes)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
+BENCHMARK(BM_Change)->Apply(SizesAndMotions)->Unit(benchmark::kMillisecond)->UseRealTime()->ComputeStatistics("min", Fastest);
 BENCHMARK(BM_ShowCpu)->Apply(SizesAndMotions)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 BENCHMARK_MAIN();
