@@ -16,14 +16,13 @@
 #include <memory>
 #include <vector>
 
-#include "display/cube_palette.h"
 #include "image/jpeg_load.h"
-#include "payload_reader.h"
 #include "payload_writer.h"
 #include "screen/screen.h"
 #include "screen/virtual/virtual_screen.h"
 #include "slide_goto.h"
 #include "slide_prefetch.h"
+#include "slide_start.h"
 #include "slide_window.h"
 #include "tests/support/jpeg_fixture.h"
 
@@ -73,8 +72,6 @@ struct Show {
     auto owned = std::make_unique<TimedScreen>();
     screen = owned.get();
     vorlix::InstallScreen(std::move(owned));
-    DitherInit(6, 6, 6);
-    slideInstance = GetModuleHandleA(nullptr);
     file = tmpfile();
     SlideShow settings{};
     settings.flags = SHOW_CENTER_WINDOW | SHOW_POPUP | SHOW_LOOP | SHOW_FRAME_MODE | SHOW_TRANSITIONS;
@@ -88,15 +85,15 @@ struct Show {
       pictures[i].jpeg = PayloadSource{jpegs[size_t(i)].data(), nullptr, jpegs[size_t(i)].size()};
     }
     PayloadWrite(file, &settings, nullptr, pictures, 4, nullptr, nullptr);
-    show = static_cast<SlideShow*>(std::calloc(1, sizeof(SlideShow)));
-    PayloadRead(show, file, 0, nullptr, nullptr, nullptr);
-    window = SlideCreate(show);
+    SlideStartOptions options;
+    options.payload = file;
+    options.runLoop = false;
+    SlideStarted started;
+    SlideStart(options, &started);
+    window = started.window;
   }
   ~Show() {
-    if (window) DestroyWindow(window);
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-    DitherFree();
+    SlideStop(window);
     std::fclose(file);
   }
   // One change forward; returns seconds from the request to the first step on screen.
@@ -108,7 +105,6 @@ struct Show {
   }
   TimedScreen* screen = nullptr;
   FILE* file = nullptr;
-  SlideShow* show = nullptr;
   HWND window = nullptr;
 };
 

@@ -89,22 +89,7 @@ std::string SnapshotAt(uint64_t time, const std::string& path) {
   return std::to_string(time) + " snapshot " + path + "\n";
 }
 
-std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
-  const std::string path = dir_ / name;
-  // Written beside and renamed over the last show of that name: a show that
-  // has just ended can keep its file busy for writing a little longer (the
-  // kernel lets go of a program's file after its parent has seen it end),
-  // and writing it in place would then fail and leave the last show there.
-  const std::string written = path + ".new";
-  std::error_code error;
-  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, written,
-                             std::filesystem::copy_options::overwrite_existing, error);
-  FILE* out = error ? nullptr : fopen(written.c_str(), "r+b");
-  if (!out) {
-    ADD_FAILURE() << "the show " << written << " could not be written: " << error.message();
-    return path;
-  }
-  fseek(out, 0, SEEK_END);
+int WriteShowPayload(FILE* out, const ShowSpec& spec) {
   SlideShow settings{};
   settings.flags = spec.flags;
   settings.delay = spec.delay;
@@ -127,12 +112,38 @@ std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
     pictures[i].caption = spec.pictures[i].caption.c_str();
     pictures[i].jpeg = PayloadSource{spec.pictures[i].jpeg.data(), nullptr, spec.pictures[i].jpeg.size()};
   }
-  PayloadWrite(out, &settings, spec.musicName.empty() ? nullptr : &music, pictures.data(),
-               int32_t(pictures.size()), nullptr, nullptr);
+  return PayloadWrite(out, &settings, spec.musicName.empty() ? nullptr : &music, pictures.data(),
+                      int32_t(pictures.size()), nullptr, nullptr);
+}
+
+PayloadFile::PayloadFile(const ShowSpec& spec) : file_(tmpfile()) {
+  if (file_ && WriteShowPayload(file_, spec) != PAYLOAD_OK) {
+    fclose(file_);
+    file_ = nullptr;
+  }
+}
+
+PayloadFile::~PayloadFile() {
+  if (file_) fclose(file_);
+}
+
+SlideStartOptions PayloadFile::Options(bool runLoop) const {
+  SlideStartOptions options;
+  options.payload = file_;
+  options.runLoop = runLoop;
+  return options;
+}
+
+std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
+  const std::string path = dir_ / name;
+  std::error_code error;
+  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, path, std::filesystem::copy_options::overwrite_existing, error);
+  FILE* out = error ? nullptr : fopen(path.c_str(), "r+b");
+  if (!out) return path;
+  fseek(out, 0, SEEK_END);
+  WriteShowPayload(out, spec);
   fclose(out);
-  chmod(written.c_str(), 0755);
-  std::filesystem::rename(written, path, error);
-  if (error) ADD_FAILURE() << "the show " << path << " could not be put in place: " << error.message();
+  chmod(path.c_str(), 0755);
   return path;
 }
 

@@ -6,11 +6,13 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "payload_fixture.h"
 #include "slide_show.h"
+#include "slide_start.h"
 #include "tests/support/png_snapshot.h"
 
 struct ShowPicture {
@@ -58,6 +60,26 @@ ShowSpec FadingSpec(int count);
 
 // A short sound file: 0.2 s of a square wave, 8 kHz mono 16-bit PCM WAV.
 Bytes ToneWav();
+
+// Appends `spec`'s payload to `out` (a copy of the player, or an empty
+// file); a PayloadResult code.
+int WriteShowPayload(FILE* out, const ShowSpec& spec);
+
+// `spec`'s payload in a temporary file of its own, for a show played in this
+// process: SlideStart with Options() reads it from there. The file lives as
+// long as this owner, past the show.
+class PayloadFile {
+ public:
+  explicit PayloadFile(const ShowSpec& spec);
+  ~PayloadFile();
+  PayloadFile(const PayloadFile&) = delete;
+  PayloadFile& operator=(const PayloadFile&) = delete;
+  bool ok() const { return file_ != nullptr; }
+  SlideStartOptions Options(bool runLoop) const;
+
+ private:
+  FILE* file_;
+};
 
 struct TraceLine {
   uint64_t time;

@@ -11,13 +11,9 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/cube_palette.h"
-#include "payload_reader.h"
-#include "payload_writer.h"
 #include "screen/virtual/virtual_screen.h"
 #include "show_fixture.h"
-#include "slide_goto.h"
-#include "slide_window.h"
+#include "slide_start.h"
 
 namespace {
 
@@ -286,6 +282,7 @@ HWND g_slide = nullptr;
 char g_lastTitle[64] = "";
 uintptr_t g_deepestEarly = 0;
 DWORD g_earlyUntil = 0;  // the probes up to this tick count are the early ones
+constexpr int kPresses = 200;
 
 LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message != WM_TIMER) return DefWindowProcA(window, message, wParam, lParam);
@@ -302,25 +299,37 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return 0;
 }
 
+struct Probing {
+  vorlix::VirtualScreen* screen;
+  HWND probe;
+};
+
+// The probe's timer and the held key, set up once the slideshow window exists.
+void StartProbing(HWND window, void* context) {
+  const Probing& probing = *static_cast<const Probing*>(context);
+  SetFocus(window);
+  g_slide = window;
+  SetTimer(probing.probe, 1, 7, nullptr);
+  const uint64_t start = probing.screen->now();
+  vorlix::InputEvent key;
+  key.kind = vorlix::InputEvent::Kind::keyDown;
+  key.virtualKey = VK_RIGHT;
+  for (int i = 0; i < kPresses; ++i) probing.screen->schedule(start + 100 + 33 * uint64_t(i), key);
+  key.virtualKey = VK_ESCAPE;
+  probing.screen->schedule(start + 100 + 33 * uint64_t(kPresses) + 2000, key);
+  g_deepest = g_deepestEarly = 0;
+  g_earlyUntil = GetTickCount() + 100 + 33 * 10;
+}
+
 TEST(SlideChangesInProcess, AHeldKeyKeepsTheStackOfOneChange) {
   vorlix::VirtualScreen& screen = vorlix::UseVirtualScreen(160, 120, 32);
-  ASSERT_TRUE(DitherInit(6, 6, 6));
-  slideInstance = GetModuleHandleA(nullptr);
-  FILE* file = tmpfile();
-  ASSERT_NE(file, nullptr);
-  SlideShow settings{};
-  settings.flags = SHOW_CENTER_WINDOW | SHOW_POPUP | SHOW_TRANSITIONS | SHOW_FRAME_MODE | SHOW_LOOP;
-  settings.effectMask = 1;
-  const std::vector<ShowPicture> shown = NumberedPictures(3, 16, 12);
-  PayloadPicture pictures[3]{};
-  for (int i = 0; i < 3; ++i) {
-    snprintf(pictures[i].name, sizeof pictures[i].name, "%s", shown[i].name.c_str());
-    pictures[i].caption = "";
-    pictures[i].jpeg = PayloadSource{shown[i].jpeg.data(), nullptr, shown[i].jpeg.size()};
-  }
-  ASSERT_EQ(PayloadWrite(file, &settings, nullptr, pictures, 3, nullptr, nullptr), PAYLOAD_OK);
-  auto* show = static_cast<SlideShow*>(calloc(1, sizeof(SlideShow)));
-  ASSERT_EQ(PayloadRead(show, file, 0, nullptr, nullptr, nullptr), PAYLOAD_OK);
+  ShowSpec spec = FadingSpec(3);
+  spec.flags |= SHOW_LOOP;
+  spec.pictures = NumberedPictures(3, 16, 12);
+  for (ShowPicture& picture : spec.pictures) picture.caption.clear();
+  spec.hint = true;  // as a show packed for people: no extension block
+  const PayloadFile payload(spec);
+  ASSERT_TRUE(payload.ok());
 
   WNDCLASSA probeClass{};
   probeClass.lpfnWndProc = ProbeProc;
@@ -330,34 +339,17 @@ TEST(SlideChangesInProcess, AHeldKeyKeepsTheStackOfOneChange) {
   HWND probe = CreateWindowExA(0, probeClass.lpszClassName, "probe", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
                                probeClass.hInstance, nullptr);
   ASSERT_NE(probe, nullptr);
-  HWND window = SlideCreate(show);
-  ASSERT_NE(window, nullptr);
-  SetFocus(window);
-  g_slide = window;
-  SetTimer(probe, 1, 7, nullptr);
-
-  const uint64_t start = screen.now();
-  const int presses = 200;
-  vorlix::InputEvent key;
-  key.kind = vorlix::InputEvent::Kind::keyDown;
-  key.virtualKey = VK_RIGHT;
-  for (int i = 0; i < presses; ++i) screen.schedule(start + 100 + 33 * uint64_t(i), key);
-  key.virtualKey = VK_ESCAPE;
-  screen.schedule(start + 100 + 33 * uint64_t(presses) + 2000, key);
-  g_deepest = g_deepestEarly = 0;
-  g_earlyUntil = GetTickCount() + 100 + 33 * 10;
-  MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
-  }
-  EXPECT_FALSE(IsWindow(window));
+  Probing probing{&screen, probe};
+  SlideStartOptions options = payload.Options(true);
+  options.windowMade = StartProbing;
+  options.context = &probing;
+  SlideStarted started;
+  ASSERT_EQ(SlideStart(options, &started), SLIDE_START_OK);
+  EXPECT_FALSE(IsWindow(started.window));
   DestroyWindow(probe);
   ASSERT_NE(g_deepestEarly, 0u);
-  EXPECT_GE(g_titles, presses) << "each press changed the picture";
+  EXPECT_GE(g_titles, kPresses) << "each press changed the picture";
   EXPECT_LE(g_deepestEarly - g_deepest, 1024u) << "bytes of stack the held key added after its first presses";
-  DitherFree();
-  fclose(file);
 }
 
 }  // namespace

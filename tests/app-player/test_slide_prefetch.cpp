@@ -8,16 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "display/cube_palette.h"
 #include "display/device_bitmap.h"
 #include "payload_fixture.h"
-#include "payload_reader.h"
-#include "payload_writer.h"
 #include "screen/virtual/virtual_screen.h"
 #include "show_fixture.h"
 #include "slide_goto.h"
 #include "slide_prefetch.h"
 #include "slide_random.h"
+#include "slide_start.h"
 #include "slide_window.h"
 #include "view/cbmp.h"
 
@@ -51,34 +49,25 @@ std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Reque
   SlidePrefetchEnable(prepare);
   SlideSeedRand(1);
   vorlix::UseVirtualScreen(320, 240, 32);
-  EXPECT_TRUE(DitherInit(6, 6, 6));
-  slideInstance = GetModuleHandleA(nullptr);
-  FILE* file = tmpfile();
-  SlideShow settings{};
-  settings.flags = SHOW_CENTER_WINDOW | SHOW_POPUP | flags;
-  settings.effectMask = effects;
-  settings.gamma = 1.0f;
+  ShowSpec spec;
+  spec.flags |= flags;
+  spec.delay = 0;
+  spec.effectMask = effects;
+  spec.caption = {};
+  spec.hint = true;  // as a show packed for people: no extension block
   // Pictures larger than the screen (fitted, smoothed) and smaller ones.
-  std::vector<Bytes> jpegs;
-  std::vector<std::string> captions;
-  const int count = 5;
-  PayloadPicture pictures[count]{};
-  for (int i = 0; i < count; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const bool large = i % 2 == 0;
-    jpegs.push_back(SolidJpeg(large ? 400 + 20 * i : 120, large ? 300 : 90 + i, 0x102030u * uint32_t(i + 1)));
-    captions.push_back("caption " + std::to_string(i));
+    spec.pictures.push_back({Numbered("e", i), Numbered("caption ", i),
+                             SolidJpeg(large ? 400 + 20 * i : 120, large ? 300 : 90 + i, 0x102030u * uint32_t(i + 1))});
   }
-  for (int i = 0; i < count; ++i) {
-    std::snprintf(pictures[i].name, sizeof pictures[i].name, "e%d", i);
-    pictures[i].caption = captions[size_t(i)].c_str();
-    pictures[i].jpeg = PayloadSource{jpegs[size_t(i)].data(), nullptr, jpegs[size_t(i)].size()};
-  }
-  EXPECT_EQ(PayloadWrite(file, &settings, nullptr, pictures, count, nullptr, nullptr), PAYLOAD_OK);
-  auto* show = static_cast<SlideShow*>(std::calloc(1, sizeof(SlideShow)));
-  EXPECT_EQ(PayloadRead(show, file, 0, nullptr, nullptr, nullptr), PAYLOAD_OK);
+  const PayloadFile payload(spec);
+  SlideStarted started;
+  EXPECT_EQ(SlideStart(payload.Options(false), &started), SLIDE_START_OK);
+  HWND window = started.window;
+  SlideShow* show = SlideFromWindow(window);
   std::vector<Seen> seen;
-  HWND window = SlideCreate(show);
-  EXPECT_NE(window, nullptr);
+  if (!show) return seen;
   auto note = [&] {
     const CBmp* view = CBmpFromWindow(show->view);
     seen.push_back(Seen{show->current, show->captionText, Hash(view ? view->frame : nullptr)});
@@ -93,12 +82,7 @@ std::vector<Seen> Play(uint32_t flags, uint32_t effects, const std::vector<Reque
         MoveWindow(window, 0, 0, smaller ? 240 : 320, smaller ? 170 : 240, TRUE);
       }
     }
-  if (IsWindow(window)) DestroyWindow(window);
-  MSG msg;
-  while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-  }
-  DitherFree();
-  std::fclose(file);
+  SlideStop(window);
   SlidePrefetchEnable(true);
   return seen;
 }

@@ -8,18 +8,16 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/cube_palette.h"
 #include "kernel/host_path.h"
 #include "msg_map.h"
 #include "music_player.h"
-#include "payload_reader.h"
-#include "payload_writer.h"
 #include "screen/virtual/virtual_screen.h"
 #include "show_fixture.h"
 #include "slide_end.h"
 #include "slide_goto.h"
 #include "slide_random.h"
 #include "slide_shuffle.h"
+#include "slide_start.h"
 #include "slide_window.h"
 
 namespace {
@@ -169,35 +167,19 @@ TEST(SlideShuffle, MakesNoOrderWithoutShufflingOrWithoutEntries) {
   free(one.order);
 }
 
-// A show read from a payload file of its own, its window created in process.
+// A show of two pictures started in process from a payload file of its own,
+// its window driven by the test.
 class SlideInProcess : public ::testing::Test {
  protected:
   void SetUp() override {
     vorlix::UseVirtualScreen(320, 240, 32);
-    ASSERT_TRUE(DitherInit(6, 6, 6));
-    slideInstance = GetModuleHandleA(nullptr);
-    file_ = tmpfile();
-    ASSERT_NE(file_, nullptr);
-    SlideShow settings{};
-    settings.flags = SHOW_CENTER_WINDOW | SHOW_POPUP;
-    std::vector<ShowPicture> shown = NumberedPictures(2);
-    PayloadPicture pictures[2]{};
-    for (int i = 0; i < 2; ++i) {
-      snprintf(pictures[i].name, sizeof pictures[i].name, "%s", shown[i].name.c_str());
-      pictures[i].caption = "";
-      jpegs_[i] = shown[i].jpeg;
-      pictures[i].jpeg = PayloadSource{jpegs_[i].data(), nullptr, jpegs_[i].size()};
-    }
-    ASSERT_EQ(PayloadWrite(file_, &settings, nullptr, pictures, 2, nullptr, nullptr), PAYLOAD_OK);
-    show_ = static_cast<SlideShow*>(calloc(1, sizeof(SlideShow)));
-    ASSERT_EQ(PayloadRead(show_, file_, 0, nullptr, nullptr, nullptr), PAYLOAD_OK);
+    ASSERT_TRUE(payload_.ok());
   }
-  void TearDown() override {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    }
-    DitherFree();
-    if (file_) fclose(file_);
+  void TearDown() override { SlideStop(window_); }
+  HWND Start() {
+    SlideStarted started;
+    EXPECT_EQ(SlideStart(payload_.Options(false), &started), SLIDE_START_OK);
+    return window_ = started.window;
   }
   // The code of the quit message, or -1 when none is waiting.
   static int QuitCode() {
@@ -206,15 +188,21 @@ class SlideInProcess : public ::testing::Test {
       if (msg.message == WM_QUIT) return int(msg.wParam);
     return -1;
   }
-  FILE* file_ = nullptr;
-  Bytes jpegs_[2];
-  SlideShow* show_ = nullptr;
+  static ShowSpec TwoPictures() {
+    ShowSpec spec;
+    spec.pictures = NumberedPictures(2);
+    for (ShowPicture& picture : spec.pictures) picture.caption.clear();
+    spec.hint = true;  // as a show packed for people: no extension block
+    return spec;
+  }
+  PayloadFile payload_{TwoPictures()};
+  HWND window_ = nullptr;
 };
 
 // An end asked for inside a go-to (as a transition's message pump would
 // deliver it) must not destroy the window, the view or the record under it.
 TEST_F(SlideInProcess, AnEndDuringAGoToWaitsUntilTheOutermostGoToReturns) {
-  HWND window = SlideCreate(show_);
+  HWND window = Start();
   ASSERT_NE(window, nullptr);
   SlideGoToEnter();
   SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
@@ -229,7 +217,7 @@ TEST_F(SlideInProcess, AnEndDuringAGoToWaitsUntilTheOutermostGoToReturns) {
 }
 
 TEST_F(SlideInProcess, WithoutAGoToRunningTheEndComesAtOnce) {
-  HWND window = SlideCreate(show_);
+  HWND window = Start();
   ASSERT_NE(window, nullptr);
   SendMessageA(window, WM_SLIDE_GOTO, GOTO_NEXT, 0);
   EXPECT_TRUE(IsWindow(window));

@@ -1,8 +1,8 @@
-// The player runs in this process, on its main thread, as its own entry
-// point runs it: dither tables, slideshow window, message loop. The virtual
-// screen reports every forward step of its clock; the screen cannot change
-// during such a step, so each frame whose moment falls inside it is the
-// screen as it stands then, captured once however many frames share it.
+// The player runs in this process, on its main thread, started as its own
+// entry point starts it (SlideStart). The virtual screen reports every
+// forward step of its clock; the screen cannot change during such a step, so
+// each frame whose moment falls inside it is the screen as it stands then,
+// captured once however many frames share it.
 //
 // The player tells the recorder of each picture once its change has ended
 // (SlideObserver), so two pictures of one name in a row count as two; the
@@ -14,11 +14,9 @@
 #include <cstdlib>
 #include <vector>
 
-#include "display/cube_palette.h"
 #include "frame_clock.h"
-#include "payload_reader.h"
 #include "screen/virtual/virtual_screen.h"
-#include "slide_window.h"
+#include "slide_start.h"
 #include "windows.h"
 
 namespace {
@@ -67,14 +65,6 @@ struct Recorder {
   }
 };
 
-void RunMessageLoop() {
-  MSG message{};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
-    TranslateMessage(&message);
-    DispatchMessageA(&message);
-  }
-}
-
 }  // namespace
 
 float DelayForMilliseconds(int ms) {
@@ -99,27 +89,18 @@ RecordResult RecordShow(SlideShow* show, const RecordSettings& settings, const R
   vorlix::VirtualScreen& screen = vorlix::UseVirtualScreen(settings.width, settings.height, 32);
   Recorder recorder{&screen, settings, &hooks, {}};
   screen.observeClock([&recorder](uint64_t from, uint64_t to) { recorder.OnClock(from, to); });
-  FILE* file = show->file;
   show->observer.context = &recorder;
   show->observer.pictureShown = [](const SlideShow*, int32_t, void* context) {
     static_cast<Recorder*>(context)->PictureShown();
   };
-  if (DitherInit(6, 6, 6)) {
-    slideInstance = GetModuleHandleA(nullptr);
-    // The window takes the record; a failed start has released it.
-    HWND window = SlideCreate(show);
-    recorder.window = window;
-    if (window) {
-      ShowWindow(window, SW_SHOWDEFAULT);
-      RunMessageLoop();
-    }
-    DitherFree();
-  } else {
-    PayloadRelease(show);
-    free(show);
-  }
+  SlideStartOptions start;
+  start.show = show;  // the window takes the record; a failed start has released it
+  start.windowMade = [](HWND window, void* context) { static_cast<Recorder*>(context)->window = window; };
+  start.context = &recorder;
+  SlideStarted started;
+  SlideStart(start, &started);
   screen.observeClock(nullptr);
-  if (file) fclose(file);
+  if (started.file) fclose(started.file);
   RecordResult result = recorder.result;
   if (result.pictureShown) result.lengthMs = (recorder.ended ? recorder.end : screen.now()) - recorder.origin;
   return result;
