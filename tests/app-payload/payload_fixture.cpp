@@ -9,7 +9,6 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <sys/wait.h>
 
 #include "tests/support/jpeg_fixture.h"
 
@@ -82,24 +81,6 @@ void PayloadBuilder::Header(const SlideShow& s, uint32_t flags) {
   U32(s.captionStyle.backgroundColour);
   U32(static_cast<uint32_t>(s.captionStyle.transparent));
   U32(static_cast<uint32_t>(s.captionStyle.position));
-}
-
-std::string Quote(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return out + "'";
-}
-
-RunResult RunCommand(const std::string& command) {
-  ScratchDir capture;
-  std::string full = command + " >" + Quote(capture / "out") + " 2>" + Quote(capture / "err") + " </dev/null";
-  int status = std::system(full.c_str());
-  RunResult result;
-  result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  Bytes out = ReadBytes(capture / "out"), err = ReadBytes(capture / "err");
-  result.out.assign(out.begin(), out.end());
-  result.err.assign(err.begin(), err.end());
-  return result;
 }
 
 Bytes SilenceWav(double seconds) {

@@ -1,7 +1,7 @@
 // Shared helpers of the payload and vorlix-pack tests: a scratch folder,
 // whole-file reads and writes, small JPEG pictures made with libjpeg's
 // compressor, a byte-for-byte builder of payloads that is independent of the
-// writer under test, and running a built program as a subprocess.
+// writer under test; built programs run through tests/support/child_process.h.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "slide_show.h"
+#include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
 
 using Bytes = std::vector<uint8_t>;
@@ -35,12 +36,3 @@ struct PayloadBuilder {
 // `seconds` of silence as a WAV file, 8 kHz mono 16-bit PCM.
 Bytes SilenceWav(double seconds);
 
-struct RunResult {
-  int exitCode;
-  std::string out;
-  std::string err;
-};
-
-// Runs `command` (a shell command line) with stdout and stderr captured.
-RunResult RunCommand(const std::string& command);
-std::string Quote(const std::string& text);

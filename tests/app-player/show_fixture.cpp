@@ -1,19 +1,14 @@
 // The show fixture; see the header.
 #include "show_fixture.h"
 
-
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-
-#include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "payload_writer.h"
 #include "tests/support/jpeg_fixture.h"
@@ -177,12 +172,20 @@ ShowRun ShowFixture::Play(const std::string& show, const std::string& script, co
 ShowRun ShowFixture::PlayWith(const std::string& show, const std::string& script, const std::string& prefix,
                               const std::string& tempFolder, const std::string& screen,
                               const std::string& redirections) {
+  return Run(script, screen, tempFolder, [&](const std::string& environment) {
+    return prefix + "{ " + environment + Quote(show) + " " + redirections + "; }";
+  });
+}
+
+ShowRun ShowFixture::Run(const std::string& script, const std::string& screen, const std::string& tempFolder,
+                         const std::function<std::string(const std::string& environment)>& command,
+                         long* peakKilobytes) {
   ++runs_;
   const std::string scriptPath = dir_ / Numbered("script", runs_), tracePath = dir_ / Numbered("trace", runs_);
   WriteBytes(scriptPath, Bytes(script.begin(), script.end()));
-  const RunResult result = RunCommand(prefix + "{ VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" +
-                                      Quote(scriptPath) + " VORLIX_TRACE=" + Quote(tracePath) +
-                                      " TMPDIR=" + Quote(tempFolder) + " " + Quote(show) + " " + redirections + "; }");
+  const RunResult result = RunCommand(command("VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" + Quote(scriptPath) +
+                                              " VORLIX_TRACE=" + Quote(tracePath) + " TMPDIR=" + Quote(tempFolder) + " "));
+  if (peakKilobytes) *peakKilobytes = result.peakKilobytes;
   ShowRun run;
   run.exitCode = result.exitCode;
   run.out = result.out;
@@ -210,32 +213,10 @@ Box FindColour(const Image& image, uint32_t rgb) {
 
 ShowRun ShowFixture::PlayMeasuringMemory(const std::string& show, const std::string& script,
                                          const std::string& screen, long* peakKilobytes) {
-  ++runs_;
-  const std::string scriptPath = dir_ / Numbered("script", runs_), tracePath = dir_ / Numbered("trace", runs_);
-  WriteBytes(scriptPath, Bytes(script.begin(), script.end()));
-  ScratchDir capture;
   const char* asan = getenv("ASAN_OPTIONS");
-  const std::string command = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":quarantine_size_mb=0") +
-                              " VORLIX_SCREEN=" + Quote(screen) + " VORLIX_SCRIPT=" + Quote(scriptPath) +
-                              " VORLIX_TRACE=" + Quote(tracePath) + " TMPDIR=" + Quote(temp_.path()) + " exec " +
-                              Quote(show) + " >" + Quote(capture / "out") + " 2>" + Quote(capture / "err") +
-                              " </dev/null";
-  ShowRun run;
-  *peakKilobytes = 0;
-  const pid_t child = fork();
-  if (child == 0) {
-    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  if (child < 0) return run;
-  int status = 0;
-  rusage usage{};
-  if (wait4(child, &status, 0, &usage) != child) return run;
-  *peakKilobytes = usage.ru_maxrss;
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  const Bytes out = ReadBytes(capture / "out"), err = ReadBytes(capture / "err");
-  run.out.assign(out.begin(), out.end());
-  run.err.assign(err.begin(), err.end());
-  run.trace = ReadTrace(tracePath);
-  return run;
+  const std::string sanitizer = "ASAN_OPTIONS=" + Quote(std::string(asan ? asan : "") + ":quarantine_size_mb=0") + " ";
+  // `exec`: the shell becomes the player, so the peak is the player's own.
+  return Run(
+      script, screen, temp_.path(),
+      [&](const std::string& environment) { return sanitizer + environment + "exec " + Quote(show); }, peakKilobytes);
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,12 @@ class ShowFixture {
   const ScratchDir& temp() const { return temp_; }
 
  private:
+  // Runs the shell command `command` builds around the player's environment
+  // for `script` (a prefix of variable settings), and reads the trace back.
+  ShowRun Run(const std::string& script, const std::string& screen, const std::string& tempFolder,
+              const std::function<std::string(const std::string& environment)>& command,
+              long* peakKilobytes = nullptr);
+
   ScratchDir dir_, temp_;
   int runs_ = 0;
 };

@@ -10,9 +10,7 @@
 // screen, Escape ends it, and its music is silently off. The X cases skip
 // without VORLIX_TEST_DISPLAY.
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -79,42 +77,6 @@ std::string InRootCommand(const std::string& root, const std::string& runDir, co
 bool SamePixels(const Image& a, const Image& b) {
   return a.width == b.width && a.height == b.height && a.rgb == b.rgb;
 }
-
-// A child process of the test, ended by its id if it outlives the test.
-class Child {
- public:
-  explicit Child(const std::string& command) {
-    pid_ = fork();
-    if (pid_ == 0) {
-      setpgid(0, 0);
-      execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Child() {
-    if (pid_ > 0 && !done_) {
-      kill(-pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-  // The exit code, or -1 when it has not ended within `seconds`.
-  int wait(double seconds) {
-    const auto end = Clock::now() + std::chrono::duration<double>(seconds);
-    while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        done_ = true;
-        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-      }
-      std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return -1;
-  }
-
- private:
-  pid_t pid_ = -1;
-  bool done_ = false;
-};
 
 class PortableShow : public ::testing::TestWithParam<System>, public ShowFixture {
  protected:
@@ -257,9 +219,11 @@ TEST_P(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEs
   Image expected;
   ASSERT_TRUE(ReadPng(Path("virtual.png"), expected));
 
-  Child player("timeout 60 " + InRootCommand(GetParam().x11Root, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11",
-                                      "/mnt/run/show") +
-               " >" + Quote(Path("x.out")) + " 2>&1");
+  // Its output goes to a file of its own, to be read while it runs.
+  ChildProcess player("{ timeout 60 " +
+                      InRootCommand(GetParam().x11Root, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11",
+                                    "/mnt/run/show") +
+                      " >" + Quote(Path("x.out")) + " 2>&1; }");
   Image seen;
   seen.width = width, seen.height = height;
   std::vector<uint32_t> pixels(size_t(width) * size_t(height));
@@ -275,7 +239,8 @@ TEST_P(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEs
                     << std::string(ReadBytes(Path("x.out")).begin(), ReadBytes(Path("x.out")).end());
   EXPECT_GT(FindColour(expected, kGreen).width(), 0);
   EXPECT_TRUE(vorlix::test::XdoTool("key Escape"));
-  EXPECT_EQ(player.wait(20), 1);
+  ASSERT_TRUE(player.Wait(20));
+  EXPECT_EQ(player.result().exitCode, 1);
 }
 
 TEST_P(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
@@ -369,10 +334,11 @@ TEST_F(PortableWayland, WithoutDesktopOpenGLTheShowDrawsThroughOpenGLES) {
   ASSERT_TRUE(ReadPng(Path("virtual.png"), expected));
   ASSERT_EQ(link(weston.socketPath().c_str(), Path("wayland-0").c_str()), 0) << std::strerror(errno);
 
-  Child player("timeout 60 " + InRootCommand(VORLIX_ROOTS "/wayland-gles", Path(""),
-                                             "SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR=/mnt/run WAYLAND_DISPLAY=wayland-0",
-                                             "/mnt/run/show") +
-               " >" + Quote(Path("wayland.out")) + " 2>&1");
+  ChildProcess player("{ timeout 60 " +
+                      InRootCommand(VORLIX_ROOTS "/wayland-gles", Path(""),
+                                    "SDL_VIDEODRIVER=wayland XDG_RUNTIME_DIR=/mnt/run WAYLAND_DISPLAY=wayland-0",
+                                    "/mnt/run/show") +
+                      " >" + Quote(Path("wayland.out")) + " 2>&1; }");
   // The compositor draws its pointer over the show until the show hides it
   // (two seconds without movement): the screens agree from then on.
   std::vector<uint32_t> pixels(size_t(width) * size_t(height));
@@ -390,7 +356,8 @@ TEST_F(PortableWayland, WithoutDesktopOpenGLTheShowDrawsThroughOpenGLES) {
   EXPECT_TRUE(same) << "the Wayland show never showed the virtual screen's picture: "
                     << std::string(said.begin(), said.end());
   EXPECT_TRUE(vorlix::test::XdoTool("mousemove 20 20 key Escape", display));
-  EXPECT_EQ(player.wait(20), 1);
+  ASSERT_TRUE(player.Wait(20));
+  EXPECT_EQ(player.result().exitCode, 1);
 }
 
 }  // namespace
