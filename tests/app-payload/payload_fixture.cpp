@@ -47,6 +47,27 @@ Bytes MakeJpeg(int width, int height) {
 void PayloadBuilder::Raw(const Bytes& data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
 void PayloadBuilder::Raw(const std::string& data) { bytes.insert(bytes.end(), data.begin(), data.end()); }
 
+SlideShow DistinctSettings(uint32_t flags) {
+  SlideShow s{};
+  s.flags = flags;
+  s.delay = 2.5f;
+  s.backgroundColour = 0x00112233;
+  s.windowMode = 2;
+  s.windowWidth = 800;
+  s.windowHeight = 600;
+  s.effectMask = 0x00ABCDEF;
+  s.gamma = 1.8f;
+  strcpy(s.captionStyle.faceName, "Arial");
+  s.captionStyle.height = -20;
+  s.captionStyle.bold = 1;
+  s.captionStyle.italic = 2;
+  s.captionStyle.textColour = 0x00445566;
+  s.captionStyle.backgroundColour = 0x00778899;
+  s.captionStyle.transparent = 3;
+  s.captionStyle.position = 7;
+  return s;
+}
+
 void PayloadBuilder::U32(uint32_t value) {
   for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
@@ -83,19 +104,3 @@ void PayloadBuilder::Header(const SlideShow& s, uint32_t flags) {
   U32(static_cast<uint32_t>(s.captionStyle.position));
 }
 
-Bytes SilenceWav(double seconds) {
-  const uint32_t samples = uint32_t(8000 * seconds);
-  PayloadBuilder wav;
-  wav.Raw(std::string("RIFF"));
-  wav.U32(36 + samples * 2);
-  wav.Raw(std::string("WAVEfmt "));
-  wav.U32(16);
-  wav.U32(1 | (1u << 16));
-  wav.U32(8000);
-  wav.U32(16000);
-  wav.U32(2 | (16u << 16));
-  wav.Raw(std::string("data"));
-  wav.U32(samples * 2);
-  wav.bytes.resize(wav.bytes.size() + samples * 2, 0);
-  return wav.bytes;
-}

@@ -11,6 +11,7 @@
 #include "slide_show.h"
 #include "tests/support/child_process.h"
 #include "tests/support/scratch_dir.h"
+#include "tests/support/wav_fixture.h"
 
 using Bytes = std::vector<uint8_t>;
 
@@ -20,6 +21,11 @@ std::vector<std::string> ListFolder(const std::string& path);
 
 // A width x height colour picture, a smooth gradient so that it compresses.
 Bytes MakeJpeg(int width, int height);
+
+// Settings whose every header field holds a value of its own, none of them
+// 0, so that a field read from or written to another's place shows; the
+// window mode is a framed one. The flags are `flags`.
+SlideShow DistinctSettings(uint32_t flags = 0);
 
 // Appends payload fields in the byte layout of the show format.
 struct PayloadBuilder {
@@ -33,6 +39,4 @@ struct PayloadBuilder {
   void Header(const SlideShow& show, uint32_t flags);
 };
 
-// `seconds` of silence as a WAV file, 8 kHz mono 16-bit PCM.
-Bytes SilenceWav(double seconds);
 

@@ -13,26 +13,6 @@
 
 namespace {
 
-SlideShow DistinctSettings() {
-  SlideShow s{};
-  s.delay = 2.5f;
-  s.backgroundColour = 0x00112233;
-  s.windowMode = 2;
-  s.windowWidth = 800;
-  s.windowHeight = 600;
-  s.effectMask = 0x00ABCDEF;
-  s.gamma = 1.8f;
-  strcpy(s.captionStyle.faceName, "Arial");
-  s.captionStyle.height = -20;
-  s.captionStyle.bold = 1;
-  s.captionStyle.italic = 2;
-  s.captionStyle.textColour = 0x00445566;
-  s.captionStyle.backgroundColour = 0x00778899;
-  s.captionStyle.transparent = 3;
-  s.captionStyle.position = 7;
-  return s;
-}
-
 struct ReadBack {
   SlideShow show{};
   PayloadLayout layout{};

@@ -12,27 +12,6 @@
 
 namespace {
 
-SlideShow Settings(uint32_t flags) {
-  SlideShow s{};
-  s.flags = flags;
-  s.delay = 0.75f;
-  s.backgroundColour = 0x00010203;
-  s.windowMode = 1;
-  s.windowWidth = 1024;
-  s.windowHeight = 768;
-  s.effectMask = 0x00FFFFFF;
-  s.gamma = 2.2f;
-  strcpy(s.captionStyle.faceName, "DejaVu Sans");
-  s.captionStyle.height = -31;
-  s.captionStyle.bold = 1;
-  s.captionStyle.italic = 0;
-  s.captionStyle.textColour = 0x000000FF;
-  s.captionStyle.backgroundColour = 0x00FF0000;
-  s.captionStyle.transparent = 0;
-  s.captionStyle.position = 4;
-  return s;
-}
-
 struct Written {
   Bytes bytes;
   int result;
@@ -67,7 +46,7 @@ TEST(PayloadWrite, MatchesTheLayoutByteForByte) {
   PayloadMusic music{};
   strcpy(music.name, "tune.mp3");
   music.data = PayloadSource{song.data(), nullptr, song.size()};
-  SlideShow s = Settings(0x107F);
+  SlideShow s = DistinctSettings(0x107F);
   Written w = Write(s, &music, {Picture("C:\\pics\\a.jpg", "C:\\pics\\a", a), Picture("b.jpg", "", b)});
   ASSERT_EQ(w.result, PAYLOAD_OK);
 
@@ -102,7 +81,7 @@ TEST(PayloadWrite, RoundTripsEveryFlagWithAndWithoutMusic) {
   music.data = PayloadSource{song.data(), nullptr, song.size()};
   for (int bit = 0; bit < 32; ++bit) {
     for (const PayloadMusic* withMusic : std::initializer_list<const PayloadMusic*>{nullptr, &music}) {
-      SlideShow s = Settings(1u << bit);
+      SlideShow s = DistinctSettings(1u << bit);
       Written w = Write(s, withMusic, {Picture("one", "caption one", jpeg)});
       ASSERT_EQ(w.result, PAYLOAD_OK);
       FILE* file = tmpfile();
@@ -143,15 +122,15 @@ TEST(PayloadWrite, StreamsFileSourcesAndRefusesOnesThatShrank) {
   PayloadPicture p = Picture("big", "big", big);
   std::string path = dir / "big.jpg";
   p.jpeg = PayloadSource{nullptr, path.c_str(), big.size()};
-  Written w = Write(Settings(0), nullptr, {p});
+  Written w = Write(DistinctSettings(0), nullptr, {p});
   ASSERT_EQ(w.result, PAYLOAD_OK);
   EXPECT_TRUE(std::equal(big.begin(), big.end(), w.bytes.end() - static_cast<long>(big.size())));
 
   p.jpeg.size = big.size() + 1;
-  EXPECT_EQ(Write(Settings(0), nullptr, {p}).result, PAYLOAD_BAD_SOURCE);
+  EXPECT_EQ(Write(DistinctSettings(0), nullptr, {p}).result, PAYLOAD_BAD_SOURCE);
   std::string missing = dir / "missing.jpg";
   p.jpeg.path = missing.c_str();
-  EXPECT_EQ(Write(Settings(0), nullptr, {p}).result, PAYLOAD_BAD_SOURCE);
+  EXPECT_EQ(Write(DistinctSettings(0), nullptr, {p}).result, PAYLOAD_BAD_SOURCE);
 }
 
 TEST(PayloadWrite, AShowBeyondThirtyTwoBitOffsetsIsRefusedBeforeWriting) {
@@ -160,7 +139,7 @@ TEST(PayloadWrite, AShowBeyondThirtyTwoBitOffsetsIsRefusedBeforeWriting) {
   huge.caption = "";
   huge.jpeg = PayloadSource{nullptr, "/nonexistent", 5000000000ull};
   std::vector<PayloadPicture> pictures{huge, huge};
-  Written w = Write(Settings(0), nullptr, pictures);
+  Written w = Write(DistinctSettings(0), nullptr, pictures);
   EXPECT_EQ(w.result, PAYLOAD_TOO_LARGE);
   EXPECT_EQ(w.bytes.size(), 6u);  // the player prefix only
 }

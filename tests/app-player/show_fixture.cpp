@@ -43,27 +43,6 @@ ShowSpec FadingSpec(int count) {
   return spec;
 }
 
-Bytes ToneWav() {
-  const uint32_t rate = 8000, samples = 1600;
-  PayloadBuilder wav;
-  wav.Raw(std::string("RIFF"));
-  wav.U32(36 + samples * 2);
-  wav.Raw(std::string("WAVEfmt "));
-  wav.U32(16);
-  wav.U32(1 | (1u << 16));  // PCM, one channel
-  wav.U32(rate);
-  wav.U32(rate * 2);
-  wav.U32(2 | (16u << 16));  // block align 2, 16 bits a sample
-  wav.Raw(std::string("data"));
-  wav.U32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) {
-    const uint16_t v = (i * 440 * 2 / rate) % 2 ? 6000 : uint16_t(-6000);
-    wav.bytes.push_back(uint8_t(v));
-    wav.bytes.push_back(uint8_t(v >> 8));
-  }
-  return wav.bytes;
-}
-
 std::vector<std::string> ShowRun::titles() const {
   std::vector<std::string> out;
   for (const TraceLine& line : trace) {

@@ -59,8 +59,6 @@ std::vector<ShowPicture> NumberedPictures(int count, int width = 64, int height 
 // NumberedPictures that change through a cross-fade in frame mode.
 ShowSpec FadingSpec(int count);
 
-// A short sound file: 0.2 s of a square wave, 8 kHz mono 16-bit PCM WAV.
-Bytes ToneWav();
 
 // Appends `spec`'s payload to `out` (a copy of the player, or an empty
 // file); a PayloadResult code.

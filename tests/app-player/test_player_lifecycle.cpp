@@ -82,7 +82,7 @@ TEST_F(PlayerLifecycle, TheMusicIsRemovedHoweverTheUserEndsTheShow) {
     ShowSpec spec;
     spec.pictures = NumberedPictures(2);
     spec.musicName = "tune.wav";
-    spec.music = ToneWav();
+    spec.music = ToneWav(0.2, 440);
     const ShowRun run = Play(Make(spec), c.script);
     EXPECT_EQ(run.exitCode, 1) << c.what;
     EXPECT_EQ(ListFolder(temp().path()), std::vector<std::string>{}) << c.what;
@@ -94,7 +94,7 @@ TEST_F(PlayerLifecycle, MusicIsExtractedAndNeverDisturbsTheShow) {
     const char* what;
     Bytes music;
   } cases[] = {
-      {"a playable sound file", ToneWav()},
+      {"a playable sound file", ToneWav(0.2, 440)},
       {"bytes no player can play", Bytes(3000, 0x42)},
   };
   for (const Case& c : cases) {

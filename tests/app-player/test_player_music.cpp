@@ -70,7 +70,7 @@ const NameCase kNameCases[] = {
 // player opens: it renders only a file it found.
 TEST_F(PlayerMusic, TheMusicPlayerOpensTheFileThatWasWrittenUnderItsStoredName) {
   vorlix::UseVirtualScreen(64, 64, 32);
-  const Bytes tone = ToneWav();
+  const Bytes tone = ToneWav(0.2, 440);
   const char* saved = getenv("TMPDIR");
   const std::string keep = saved ? saved : "";
   for (const NameCase& c : kNameCases) {
@@ -109,7 +109,7 @@ TEST_F(PlayerMusic, TheTemporaryFolderIsLeftExactlyAsItWas) {
   const uid_t other = getuid() == 0 ? 65534 : getuid();
   ASSERT_EQ(chown((shared + "/music.mp3").c_str(), other, other), 0);
   for (const char* name : {"victim.txt", ".X99-lock", "music.mp3"}) {
-    ExpectTheShowPlayed(PlayWith(MusicShow(name, ToneWav()), "", "", shared), name);
+    ExpectTheShowPlayed(PlayWith(MusicShow(name, ToneWav(0.2, 440)), "", "", shared), name);
     EXPECT_EQ(ListFolder(shared), (std::vector<std::string>{".X99-lock", "music.mp3", "victim.txt"})) << name;
     EXPECT_EQ(ReadBytes(shared + "/victim.txt"), mine) << name;
     EXPECT_EQ(ReadBytes(shared + "/.X99-lock"), lock) << name;

@@ -232,7 +232,7 @@ TEST(MusicPlayer, FailsSilentlyAndPlaysOnlyWhatItRendered) {
   MusicPlayerDelete(nullptr);
   EXPECT_EQ(MusicPlayerOpen(nullptr, L"/nowhere"), 0);
   ScratchDir dir;
-  WriteBytes(dir / "tone.wav", ToneWav());
+  WriteBytes(dir / "tone.wav", ToneWav(0.2, 440));
   WriteBytes(dir / "noise.wav", Bytes(2000, 0x42));
   struct Case {
     std::string path;

@@ -14,31 +14,11 @@
 
 #include "media_graph.h"
 #include "screen/virtual/virtual_screen.h"
+#include "tests/support/wav_fixture.h"
 
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-void Put32(Bytes& out, uint32_t v) {
-  for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-// `seconds` of silence as 8 kHz mono 16-bit PCM WAV.
-Bytes SilentWav(double seconds = 0.1) {
-  const uint32_t samples = uint32_t(8000 * seconds);
-  Bytes wav{'R', 'I', 'F', 'F'};
-  Put32(wav, 36 + samples * 2);
-  for (char c : std::string("WAVEfmt ")) wav.push_back(uint8_t(c));
-  Put32(wav, 16);
-  Put32(wav, 1 | (1u << 16));
-  Put32(wav, 8000);
-  Put32(wav, 16000);
-  Put32(wav, 2 | (16u << 16));
-  for (char c : std::string("data")) wav.push_back(uint8_t(c));
-  Put32(wav, samples * 2);
-  wav.resize(wav.size() + samples * 2, 0);
-  return wav;
-}
 
 class MediaGraphTest : public ::testing::Test {
  protected:
@@ -72,7 +52,7 @@ TEST_F(MediaGraphTest, ASoundFileRendersRunsAndStops) {
   MediaGraph* graph = nullptr;
   ASSERT_EQ(MediaGraphCreate(&graph), MEDIA_OK);
   ASSERT_NE(graph, nullptr);
-  const std::wstring path = Wide(Write("quiet tune.wav", SilentWav()));
+  const std::wstring path = Wide(Write("quiet tune.wav", SilenceWav(0.1)));
   EXPECT_EQ(MediaGraphRenderFile(graph, path.c_str()), MEDIA_OK);
   EXPECT_EQ(MediaGraphRun(graph), MEDIA_OK);
   EXPECT_EQ(MediaGraphStop(graph), MEDIA_OK);
@@ -101,7 +81,7 @@ TEST_F(MediaGraphTest, ALoopingFileStartsAgainAtEachEndWithoutABreakUntilStopped
   } cases[] = {{2.0, 2600}, {0.25, 1100}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.seconds);
-    const std::wstring path = Wide(Write("loop " + std::to_string(c.seconds) + ".wav", SilentWav(c.seconds)));
+    const std::wstring path = Wide(Write("loop " + std::to_string(c.seconds) + ".wav", SilenceWav(c.seconds)));
     MediaGraph* once = nullptr;
     MediaGraph* looping = nullptr;
     ASSERT_EQ(MediaGraphCreate(&once), MEDIA_OK);

@@ -115,7 +115,7 @@ TEST_P(PortableShow, BareRootPlaysOnTheVirtualScreenAsHere) {
     spec.pictures = NumberedPictures(2, 320, 240);
     spec.pictures[1].caption = "Gr\xFC\xDF" "e, na\xEFve caf\xE9";  // Windows-1252
     spec.musicName = "tune.wav";
-    spec.music = ToneWav();
+    spec.music = ToneWav(0.2, 440);
     const std::string show = MakeFor(spec);
     const std::string script = SnapshotAt(300, "first.png") + "400 key Right\n" + SnapshotAt(700, "second.png") +
                                "800 key Escape\n";
@@ -251,7 +251,7 @@ TEST_P(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
   spec.delay = 0.5f;
   spec.pictures = NumberedPictures(3, 320, 240);
   spec.musicName = "tune.wav";
-  spec.music = ToneWav();
+  spec.music = ToneWav(0.2, 440);
   MakeFor(spec);
   const auto start = Clock::now();
   const RunResult run = RunCommand(

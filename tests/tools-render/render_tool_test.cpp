@@ -18,28 +18,6 @@
 
 namespace {
 
-// A 16-bit mono sine of `seconds` at 8 kHz, as a WAV file.
-Bytes SineWav(double seconds) {
-  const uint32_t rate = 8000, samples = uint32_t(seconds * rate);
-  PayloadBuilder wav;
-  wav.Raw(std::string("RIFF"));
-  wav.U32(36 + samples * 2);
-  wav.Raw(std::string("WAVEfmt "));
-  wav.U32(16);
-  wav.U32(1 | (1u << 16));
-  wav.U32(rate);
-  wav.U32(rate * 2);
-  wav.U32(2 | (16u << 16));
-  wav.Raw(std::string("data"));
-  wav.U32(samples * 2);
-  for (uint32_t i = 0; i < samples; ++i) {
-    const auto v = uint16_t(int16_t(8000 * std::sin(2 * M_PI * 440 * i / rate)));
-    wav.bytes.push_back(uint8_t(v));
-    wav.bytes.push_back(uint8_t(v >> 8));
-  }
-  return wav.bytes;
-}
-
 constexpr uint32_t kFade = 0x1, kWipeFromLeft = 0x8, kBlindsV = 0x80000, kBoxOut = 0x200000;
 
 // Five pictures of their own colours, captions, four effects, music.
@@ -51,7 +29,7 @@ ShowSpec MusicShow(double musicSeconds) {
   spec.caption.height = -14;
   spec.pictures = NumberedPictures(5, 200, 150);
   spec.musicName = "tone.wav";
-  spec.music = SineWav(musicSeconds);
+  spec.music = ToneWav(musicSeconds, 440);
   return spec;
 }
 

@@ -39,17 +39,21 @@ class PlayerDesktop : public ::testing::Test, public ShowFixture {
     return "env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + Quote(display_) +
            " TMPDIR=" + Quote(temp().path()) + " timeout " + std::to_string(seconds) + " " + Quote(show);
   }
+  // Three pictures of half a second each, with a short tune.
+  static ShowSpec ShortShowWithMusic() {
+    ShowSpec spec;
+    spec.flags |= SHOW_AUTO_ADVANCE;
+    spec.delay = 0.5f;
+    spec.pictures = NumberedPictures(3, 320, 240);
+    spec.musicName = "tune.wav";
+    spec.music = ToneWav(0.2, 440);
+    return spec;
+  }
   std::string display_;
 };
 
 TEST_F(PlayerDesktop, AShortShowWithMusicPlaysToItsEnd) {
-  ShowSpec spec;
-  spec.flags |= SHOW_AUTO_ADVANCE;
-  spec.delay = 0.5f;
-  spec.pictures = NumberedPictures(3, 320, 240);
-  spec.musicName = "tune.wav";
-  spec.music = ToneWav();
-  const std::string show = Make(spec);
+  const std::string show = Make(ShortShowWithMusic());
   const auto start = std::chrono::steady_clock::now();
   const RunResult run = RunCommand(onX(show, 30));
   const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
@@ -65,13 +69,7 @@ TEST_F(PlayerDesktop, AShortShowWithMusicPlaysToItsEnd) {
 // into the connection; the show then waits for ever. It must play to its
 // end as from a terminal.
 TEST_F(PlayerDesktop, AShowStartedWithItsStandardStreamsClosedPlaysToItsEnd) {
-  ShowSpec spec;
-  spec.flags |= SHOW_AUTO_ADVANCE;
-  spec.delay = 0.5f;
-  spec.pictures = NumberedPictures(3, 320, 240);
-  spec.musicName = "tune.wav";
-  spec.music = ToneWav();
-  const std::string show = Make(spec);
+  const std::string show = Make(ShortShowWithMusic());
   const RunResult run = RunCommand("{ " + onX(show, 60) + " <&- >&- 2>&-; }");
   EXPECT_EQ(run.exitCode, 1) << (run.exitCode == 124 ? "the show never ended" : run.err);
 }
@@ -88,7 +86,7 @@ TEST_F(PlayerDesktop, EndedFromOutsideAShowLeavesNothingInTheTemporaryFolder) {
   spec.windowMode = 2;  // framed, so the desktop's own window stays usable
   spec.pictures = NumberedPictures(2, 320, 240);
   spec.musicName = "tune.wav";
-  spec.music = ToneWav();
+  spec.music = ToneWav(0.2, 440);
   const std::string show = Make(spec);
   const std::string expected = Path("tune.expected");
   WriteBytes(expected, spec.music);
@@ -139,7 +137,7 @@ TEST_F(PlayerDesktop, AWindowDestroyedFromOutsideEndsTheShowNormally) {
       spec.windowMode = windowMode;
       spec.pictures = NumberedPictures(2, 320, 240);
       spec.musicName = "tune.wav";
-      spec.music = ToneWav();
+      spec.music = ToneWav(0.2, 440);
       const std::string show = Make(spec);
       const std::string x = "DISPLAY=" + Quote(display) + " ";
       const std::string script = onX(show, 30) + " & pid=$!; w=; for i in $(seq 200); do w=$(" + x +
