@@ -139,6 +139,16 @@ std::vector<TraceLine> ReadTrace(const std::string& path) {
 
 }  // namespace
 
+ShowSpec ShortShowWithMusic() {
+  ShowSpec spec;
+  spec.flags |= SHOW_AUTO_ADVANCE;
+  spec.delay = 0.5f;
+  spec.pictures = NumberedPictures(3, 320, 240);
+  spec.musicName = "tune.wav";
+  spec.music = ToneWav(0.2, 440);
+  return spec;
+}
+
 bool ShowFixture::TransitionsAnimate() {
   const ShowRun run = Play(Make(FadingSpec(2), "animates"), "100 key Right\n5000 key Escape\n");
   return run.titles().size() == 2 && run.titles()[1] != "100 e1";

@@ -58,6 +58,9 @@ std::vector<ShowPicture> NumberedPictures(int count, int width = 64, int height 
 
 // NumberedPictures that change through a cross-fade in frame mode.
 ShowSpec FadingSpec(int count);
+// Three pictures of 320 x 240 that advance by themselves after half a second
+// each, with 0.2 s of music: a show that plays to its end in about 1.5 s.
+ShowSpec ShortShowWithMusic();
 
 
 // Appends `spec`'s payload to `out` (a copy of the player, or an empty

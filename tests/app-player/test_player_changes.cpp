@@ -14,6 +14,7 @@
 #include "screen/virtual/virtual_screen.h"
 #include "show_fixture.h"
 #include "slide_start.h"
+#include "tests/support/parent_window.h"
 
 namespace {
 
@@ -331,13 +332,7 @@ TEST(SlideChangesInProcess, AHeldKeyKeepsTheStackOfOneChange) {
   const PayloadFile payload(spec);
   ASSERT_TRUE(payload.ok());
 
-  WNDCLASSA probeClass{};
-  probeClass.lpfnWndProc = ProbeProc;
-  probeClass.hInstance = GetModuleHandleA(nullptr);
-  probeClass.lpszClassName = "SlideChangesProbe";
-  RegisterClassA(&probeClass);
-  HWND probe = CreateWindowExA(0, probeClass.lpszClassName, "probe", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr,
-                               probeClass.hInstance, nullptr);
+  HWND probe = CreateParentWindow("SlideChangesProbe", ProbeProc, 1, 1, WS_POPUP);
   ASSERT_NE(probe, nullptr);
   Probing probing{&screen, probe};
   SlideStartOptions options = payload.Options(true);

@@ -10,6 +10,7 @@
 #include "internal/gdi_bridge.h"
 #include "internal/user_bridge.h"
 #include "screen/virtual/virtual_screen.h"
+#include "tests/support/parent_window.h"
 #include "windows.h"
 
 class ScreenTest : public ::testing::Test {
@@ -20,20 +21,10 @@ class ScreenTest : public ::testing::Test {
     Close();
     vorlix::ResetWindowManager();
     vorlix::UseVirtualScreen(width, height, depth);
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA wc{};
-      wc.lpfnWndProc = DefWindowProcA;
-      wc.hInstance = GetModuleHandleA(nullptr);
-      wc.lpszClassName = "DisplayTest";
-      RegisterClassA(&wc);
-      registered = true;
-    }
     WarmUpStockObjects();
     handlesBefore_ = vorlix::GdiLiveHandles();
     ASSERT_EQ(DitherInit(6, 6, 6), 1);
-    window = CreateWindowExA(0, "DisplayTest", "display", WS_POPUP | WS_VISIBLE, 0, 0, 320, 240, nullptr, nullptr,
-                             GetModuleHandleA(nullptr), nullptr);
+    window = CreateParentWindow("DisplayTest", DefWindowProcA, 320, 240);
     ASSERT_NE(window, nullptr);
     open_ = true;
   }

@@ -246,13 +246,7 @@ TEST_P(PortableShow, WithXLibrariesAFullScreenShowLooksAsOnTheVirtualScreenAndEs
 TEST_P(PortableShow, WithoutGstreamerAShowWithMusicPlaysSilentlyToItsEnd) {
   const std::string display = vorlix::test::TestDisplay();
   if (display.empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
-  ShowSpec spec;
-  spec.flags |= SHOW_AUTO_ADVANCE;
-  spec.delay = 0.5f;
-  spec.pictures = NumberedPictures(3, 320, 240);
-  spec.musicName = "tune.wav";
-  spec.music = ToneWav(0.2, 440);
-  MakeFor(spec);
+  MakeFor(ShortShowWithMusic());
   const auto start = Clock::now();
   const RunResult run = RunCommand(
       "timeout 60 " + InRootCommand(GetParam().x11Root, Path(""), "DISPLAY=" + display + " SDL_VIDEODRIVER=x11", "/mnt/run/show"));

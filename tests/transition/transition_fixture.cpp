@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/cube_palette.h"
+#include "tests/support/parent_window.h"
 
 namespace transitiontest {
 
@@ -42,19 +43,6 @@ LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
   }
 }
 
-const char* ParentClass() {
-  static const char name[] = "TransitionTestParent";
-  WNDCLASSA known{};
-  if (!GetClassInfoA(GetModuleHandleA(nullptr), name, &known)) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = name;
-    RegisterClassA(&wc);
-  }
-  return name;
-}
-
 }  // namespace
 
 std::vector<UINT>& ParentKeys() { return g_parentKeys; }
@@ -77,8 +65,8 @@ void TransitionFixture::Open(int depth) {
   screen = &vorlix::UseVirtualScreen(kScreenWidth, kScreenHeight, depth);
   ASSERT_TRUE(DitherInit(6, 6, 6));
   g_parentKeys.clear();
-  parent = CreateWindowExA(0, ParentClass(), "parent", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, kScreenWidth,
-                           kScreenHeight, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  parent = CreateParentWindow("TransitionTestParent", ParentProc, kScreenWidth, kScreenHeight,
+                              WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN);
   ASSERT_NE(parent, nullptr);
   view = CBmpCreate(GetModuleHandleA(nullptr), parent, WS_VISIBLE, kBackground, nullptr);
   ASSERT_NE(view, nullptr);

@@ -1,34 +1,14 @@
 // The virtual-screen fixture shared by the view's windowed tests.
 #include "view_fixture.h"
 
+#include "tests/support/parent_window.h"
+
 namespace viewtest {
-
-namespace {
-
-LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-const char* ParentClass() {
-  static const char name[] = "ViewTestParent";
-  WNDCLASSA known{};
-  if (!GetClassInfoA(GetModuleHandleA(nullptr), name, &known)) {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = name;
-    RegisterClassA(&wc);
-  }
-  return name;
-}
-
-}  // namespace
 
 void ViewFixture::Open(int width, int height, int depth) {
   screen = &vorlix::UseVirtualScreen(width, height, depth);
   ASSERT_TRUE(DitherInit(6, 6, 6));
-  parent = CreateWindowExA(0, ParentClass(), "parent", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
-                           GetModuleHandleA(nullptr), nullptr);
+  parent = CreateParentWindow("ViewTestParent", DefWindowProcA, width, height);
   ASSERT_NE(parent, nullptr);
   view = CBmpCreate(GetModuleHandleA(nullptr), parent, WS_VISIBLE, kBackground, nullptr);
   ASSERT_NE(view, nullptr);

@@ -39,16 +39,6 @@ class PlayerDesktop : public ::testing::Test, public ShowFixture {
     return "env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 DISPLAY=" + Quote(display_) +
            " TMPDIR=" + Quote(temp().path()) + " timeout " + std::to_string(seconds) + " " + Quote(show);
   }
-  // Three pictures of half a second each, with a short tune.
-  static ShowSpec ShortShowWithMusic() {
-    ShowSpec spec;
-    spec.flags |= SHOW_AUTO_ADVANCE;
-    spec.delay = 0.5f;
-    spec.pictures = NumberedPictures(3, 320, 240);
-    spec.musicName = "tune.wav";
-    spec.music = ToneWav(0.2, 440);
-    return spec;
-  }
   std::string display_;
 };
 
