@@ -103,6 +103,12 @@ class Screen {
   virtual ScreenResult windowRaised(ScreenWindowId id) = 0;
   // New title text (Windows-1252).
   virtual ScreenResult windowTitle(ScreenWindowId id, const std::string& title) = 0;
+  // Where the desktop put window `id` (frame included) and the thickness of
+  // the frame it draws there, when it told them before the window was first
+  // shown; false when it did not. The window manager asks once, right after
+  // windowCreated, so that a program which sizes its window before showing
+  // it already counts the frame, as it would on Windows.
+  virtual bool frameBeforeShown(ScreenWindowId, RECT& /*rect*/, RECT& /*frame*/) { return false; }
   // Gone; its surface must not be touched any more.
   virtual ScreenResult windowDestroyed(ScreenWindowId id) = 0;
   // The pixels of `dirty` (surface coordinates) changed: show them.

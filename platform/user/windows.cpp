@@ -151,6 +151,15 @@ HWND CreateWindowExA(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD s
     SetLastError(kErrorNotEnoughMemory);
     return nullptr;
   }
+  RECT placed{}, frame{};
+  if (!(style & WS_CHILD) && CurrentScreen().frameBeforeShown(w->id, placed, frame)) {
+    if (std::shared_ptr<Surface> fresh = MakeSurface(placed.right - placed.left, placed.bottom - placed.top)) {
+      w->rect = placed;
+      w->desktopFrame = frame;
+      w->surface = fresh;
+      CurrentScreen().windowMoved(w->id, w->rect, w->surface.get());
+    }
+  }
 
   CREATESTRUCTA create{param, instance, menu, parent, height, width, y, x, LONG(style), windowName, className, exStyle};
   if (!Send(handle, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&create)) ||

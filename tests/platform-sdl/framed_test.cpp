@@ -81,5 +81,61 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
   }, kManagerSeconds)) << "the maximised window is not drawn at its new size";
 }
 
+// A window manager that tells the frame of a window it does not show yet is
+// asked before the window is shown: a framed window sized to the work area,
+// frame included, before it is first shown (as a show fits its window to a
+// picture larger than the screen) keeps its whole frame inside the work
+// area once the desktop shows it, and the desktop shows the client the
+// program sees.
+TEST(DesktopWithWindowManager, AWindowSizedBeforeItIsShownCountsTheFrame) {
+  if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+  test::PrivateDesktop desktop;
+  if (desktop.display().empty()) GTEST_SKIP() << desktop.why();
+  test::XProbe probe(desktop.display());
+  ASSERT_TRUE(probe.ok());
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  test::DesktopScreen screen;
+
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.hInstance = GetModuleHandleA(nullptr);
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  wc.lpszClassName = "VorlixSizedFirst";
+  RegisterClassA(&wc);
+  const char* title = "Sized before shown";
+  HWND window = CreateWindowExA(0, wc.lpszClassName, title, WS_OVERLAPPEDWINDOW, 0, 0, GetSystemMetrics(SM_CXSCREEN),
+                                GetSystemMetrics(SM_CYSCREEN), nullptr, nullptr, wc.hInstance, nullptr);
+  ASSERT_NE(window, nullptr);
+  RECT outer{}, client{};
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &client);
+  const int borderWidth = int(outer.right - outer.left - client.right);
+  const int borderHeight = int(outer.bottom - outer.top - client.bottom);
+  EXPECT_GT(borderHeight, borderWidth) << "a caption above the client, counted before the window is shown";
+  EXPECT_GE(borderWidth, 0);
+
+  RECT work{};
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  MoveWindow(window, work.left, work.top, work.right - work.left, work.bottom - work.top, TRUE);
+  ShowWindow(window, SW_SHOW);
+  // Shown, and the window manager's rectangle has followed what the desktop did.
+  int x = 0, y = 0, width = 0, height = 0;
+  EXPECT_TRUE(test::PumpUntil([&] {
+    GetWindowRect(window, &outer);
+    return probe.shownWithFrame(title, x, y, width, height) && outer.left == x && outer.top == y &&
+           outer.right == x + width && outer.bottom == y + height;
+  }, kManagerSeconds)) << "shown at " << x << "," << y << " " << width << "x" << height << ", the window rectangle "
+                       << outer.left << "," << outer.top << " " << outer.right - outer.left << "x"
+                       << outer.bottom - outer.top;
+  EXPECT_GE(x, work.left);
+  EXPECT_GE(y, work.top);
+  EXPECT_LE(x + width, work.right) << "the frame's right border off the work area";
+  EXPECT_LE(y + height, work.bottom) << "the frame's bottom border off the work area";
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, width - borderWidth);
+  EXPECT_EQ(client.bottom, height - borderHeight);
+  DestroyWindow(window);
+}
+
 }  // namespace
 }  // namespace vorlix

@@ -8,7 +8,9 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 
 namespace vorlix::test {
 
@@ -19,7 +21,19 @@ std::string TestDisplay() {
 
 static Display* D(void* p) { return static_cast<Display*>(p); }
 
-XProbe::XProbe(const std::string& display) { display_ = XOpenDisplay(display.c_str()); }
+// Xvfb refuses a connection now and then (EAGAIN) right after another
+// client has gone, and more often on a busy machine: a server that is there
+// is tried again for up to a second.
+static Display* Open(const std::string& display) {
+  Display* d = XOpenDisplay(display.c_str());
+  for (int attempt = 0; !d && attempt < 50; ++attempt) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    d = XOpenDisplay(display.c_str());
+  }
+  return d;
+}
+
+XProbe::XProbe(const std::string& display) { display_ = Open(display); }
 XProbe::~XProbe() {
   if (display_) XCloseDisplay(D(display_));
 }
@@ -84,6 +98,53 @@ unsigned long XProbe::findWindow(const std::string& utf8Title) const {
   return found;
 }
 
+namespace {
+
+bool Titled(Display* d, Window window, const std::string& utf8Title) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* value = nullptr;
+  bool titled = XGetWindowProperty(d, window, XInternAtom(d, "_NET_WM_NAME", False), 0, 1024, False,
+                                   XInternAtom(d, "UTF8_STRING", False), &type, &format, &items, &after,
+                                   &value) == Success &&
+                value && std::string(reinterpret_cast<char*>(value), items) == utf8Title;
+  if (value) XFree(value);
+  return titled;
+}
+
+bool HoldsTitled(Display* d, Window window, const std::string& utf8Title) {
+  if (Titled(d, window, utf8Title)) return true;
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, window, &root, &parent, &children, &count)) return false;
+  bool holds = false;
+  for (unsigned i = 0; i < count && !holds; ++i) holds = HoldsTitled(d, children[i], utf8Title);
+  if (children) XFree(children);
+  return holds;
+}
+
+}  // namespace
+
+bool XProbe::shownWithFrame(const std::string& utf8Title, int& x, int& y, int& width, int& height) const {
+  Display* d = D(display_);
+  XSync(d, False);
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  if (!XQueryTree(d, DefaultRootWindow(d), &root, &parent, &children, &count)) return false;
+  bool shown = false;
+  for (unsigned i = 0; i < count && !shown; ++i) {
+    XWindowAttributes a;
+    if (!HoldsTitled(d, children[i], utf8Title) || !XGetWindowAttributes(d, children[i], &a) ||
+        a.map_state != IsViewable)
+      continue;
+    x = a.x, y = a.y, width = a.width + 2 * a.border_width, height = a.height + 2 * a.border_width;
+    shown = true;
+  }
+  if (children) XFree(children);
+  return shown;
+}
+
 void XProbe::moveResize(unsigned long window, int x, int y, int width, int height) const {
   XMoveResizeWindow(D(display_), Window(window), x, y, unsigned(width), unsigned(height));
   XSync(D(display_), False);
@@ -113,7 +174,7 @@ void XProbe::setResources(const std::string& text) const {
 }
 
 HoldingManager::HoldingManager(const std::string& display) {
-  Display* d = XOpenDisplay(display.c_str());
+  Display* d = Open(display);
   if (!d) return;
   XSelectInput(d, DefaultRootWindow(d), SubstructureRedirectMask);
   XSync(d, False);

@@ -31,6 +31,11 @@ class XProbe {
   bool cursorBlank() const;
   // The top-level window whose _NET_WM_NAME is `utf8Title`, or 0.
   unsigned long findWindow(const std::string& utf8Title) const;
+  // Where the window titled `utf8Title` is shown with all that is drawn
+  // around it: the root's child that holds it (the window manager's frame,
+  // or the window itself on a bare server), in screen coordinates, border
+  // included; false while that is not mapped.
+  bool shownWithFrame(const std::string& utf8Title, int& x, int& y, int& width, int& height) const;
   // What a window manager does when the user drags or sizes the window, and
   // when the user clicks its close box.
   void moveResize(unsigned long window, int x, int y, int width, int height) const;

@@ -11,11 +11,13 @@
 #include <atomic>
 #include <condition_variable>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
 
 #include "internal/bridge.h"
+#include "screen/sdl/desktop_link.h"
 #include "screen/screen.h"
 
 namespace vorlix {
@@ -39,6 +41,7 @@ struct SdlWindow {
   bool presentFailed = false;   // said once on stderr, and the window asked to close
   uint64_t shownAt = 0;         // screen clock when it was last shown
   bool toldNotShown = false;    // said once that the desktop keeps it hidden
+  bool frameBeforeShown = false;  // the desktop told the frame before the window was shown
 };
 
 class SdlScreen final : public Screen {
@@ -55,6 +58,7 @@ class SdlScreen final : public Screen {
   ScreenResult windowShown(ScreenWindowId id, bool visible) override;
   ScreenResult windowRaised(ScreenWindowId id) override;
   ScreenResult windowTitle(ScreenWindowId id, const std::string& title) override;
+  bool frameBeforeShown(ScreenWindowId id, RECT& rect, RECT& frame) override;
   ScreenResult windowDestroyed(ScreenWindowId id) override;
   ScreenResult present(ScreenWindowId id, const Region& dirty) override;
   void paletteChanged() override;
@@ -74,6 +78,7 @@ class SdlScreen final : public Screen {
   SdlWindow* find(ScreenWindowId id);
   ScreenWindowId idOf(uint32_t sdlWindowId) const;
   void placeWindow(SdlWindow& w);
+  void learnFrameBeforeShown(SdlWindow& w);
   bool refreshFrame(SdlWindow& w);
   void reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events);
   bool coversScreen(const RECT& rect, bool popup) const;
@@ -102,7 +107,7 @@ class SdlScreen final : public Screen {
   bool open_ = false;
   ScreenFacts facts_{640, 480, 32};
   double textScale_ = 1.0;
-  void* x11Connection_ = nullptr;  // SDL's, once a window has shown it
+  std::unique_ptr<DesktopLink> link_;  // chosen once SDL's video runs
   bool desktopDestroyedAWindow_ = false;
   // The display the screen stands for: its size is the screen's, its
   // top-left corner the screen's (0, 0), and new full-screen windows go there.

@@ -6,7 +6,6 @@
 // real and the virtual screen agree. Characters come from the window
 // manager's TranslateMessage for the same reason; SDL's text input is unused.
 #include "screen/sdl/sdl_backend.h"
-#include "screen/sdl/x11_link.h"
 
 namespace vorlix {
 
@@ -94,9 +93,7 @@ void SdlScreen::onWindowEvent(const SDL_WindowEvent& we, std::vector<InputEvent>
       break;
     }
     case SDL_WINDOWEVENT_SHOWN:
-      // Shown windows take the keyboard, as Win32's ShowWindow activates;
-      // a bare X server (no window manager) would give it to none.
-      if (!w->mapped && X11LinkReady()) SDL_SetWindowInputFocus(w->window);
+      if (!w->mapped) link_->shownFirst(w->window);
       w->mapped = true;
       break;
     case SDL_WINDOWEVENT_HIDDEN:
@@ -119,13 +116,14 @@ void SdlScreen::onWindowEvent(const SDL_WindowEvent& we, std::vector<InputEvent>
   }
 }
 
+// The desktop destroyed a window, or changed one of its properties (the
+// window manager tells a frame's size through one, at any time).
 void SdlScreen::onSystemEvent(const SDL_Event& e, std::vector<InputEvent>& events) {
-  if (unsigned long destroyed = X11DestroyedWindow(e)) {
-    for (auto& [id, w] : windows_)
-      if (X11WindowOf(w.window) == destroyed) noticeGone(id, w, events);
-  } else if (unsigned long changed = X11PropertyChangedWindow(e)) {
-    for (auto& [id, w] : windows_)
-      if (X11WindowOf(w.window) == changed) reportGeometry(id, w, events);
+  const DesktopNotice notice = link_->noticeOf(e);
+  for (auto& [id, w] : windows_) {
+    if (w.window != notice.window) continue;
+    if (notice.kind == DesktopNotice::Kind::destroyed) noticeGone(id, w, events);
+    else if (notice.kind == DesktopNotice::Kind::propertyChanged) reportGeometry(id, w, events);
   }
 }
 

@@ -19,7 +19,6 @@
 #include "screen/sdl/sdl_backend.h"
 #include "screen/sdl/sdl_screen.h"
 #include "screen/sdl/wayland_probe.h"
-#include "screen/sdl/x11_link.h"
 
 namespace vorlix {
 
@@ -221,9 +220,7 @@ SdlScreen::SdlScreen(const std::string& options) {
   }
   const char* driver = SDL_GetCurrentVideoDriver();
   SetDriverHints(driver);
-  X11KeepErrorsFromEndingTheProcess();
-  // The raw X events tell when the desktop destroys one of our windows.
-  if (X11LinkReady()) SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+  link_ = MakeDesktopLink();
   display_ = ChooseDisplay();
   SDL_DisplayMode mode{};
   if (SDL_GetDesktopDisplayMode(display_, &mode) != 0 || mode.w <= 0 || mode.h <= 0 ||
@@ -237,9 +234,7 @@ SdlScreen::SdlScreen(const std::string& options) {
   // that is the window framebuffer's own layout on X11 and Wayland, so a
   // present is a plain row copy.
   facts_ = ScreenFacts{mode.w, mode.h, emulate8 ? 8 : 32};
-  if (X11LinkReady()) {
-    if (std::optional<double> dpi = X11ResourceDpi()) textScale_ = std::clamp(*dpi / 96.0, 0.5, 8.0);
-  }
+  textScale_ = std::clamp(link_->textScale(), 0.5, 8.0);
   wakeEventType_ = SDL_RegisterEvents(1);
   startTicks_ = SDL_GetTicks64();
   static const bool watched = std::atexit([] { g_processEnding = true; }) == 0;
@@ -256,7 +251,7 @@ SdlScreen::~SdlScreen() {
   windows_.clear();
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
-  X11Sync(x11Connection_);
+  link_->finishRequests();
   if (g_processEnding && !retired_.empty()) return;
   destroyRetired();
   // SDL wakes its waits by sending an event to a window over a second
@@ -318,7 +313,7 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
     // A window whose requests failed because it is gone, whether or not
     // its destruction has been seen yet.
     for (auto& [id, w] : windows_)
-      if (!w.gone && X11WindowGone(w.window)) noticeGone(id, w, events);
+      if (!w.gone && link_->gone(w.window)) noticeGone(id, w, events);
     checkShown();
     if (events.size() > before) break;
     if (woken) break;

@@ -9,13 +9,11 @@
 // frames). Screen coordinates are the desktop's, less the screen display's
 // top-left corner.
 //
-// Nothing here waits for the desktop: on X11 windows are mapped and
-// unmapped through Xlib directly, because SDL waits without limit for a
-// window manager to map a window (and at destruction, to unmap it). SDL
+// Nothing here waits for the desktop: windows are shown and hidden through
+// the desktop link, which on X11 does not wait for the window manager. SDL
 // learns the outcome from the server's events, the program goes on
 // meanwhile, and the window is drawn when it is exposed.
 #include "screen/sdl/sdl_backend.h"
-#include "screen/sdl/x11_link.h"
 
 namespace vorlix {
 
@@ -55,7 +53,7 @@ void SdlScreen::placeWindow(SdlWindow& w) {
     SDL_Rect bounds;
     if (fullScreen && SDL_GetDisplayBounds(fullScreenDisplay(w), &bounds) == 0)
       SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
-    if (w.ownFullScreen) X11SetFullScreenState(w.window, false, w.mapped);
+    if (w.ownFullScreen) link_->setFullScreen(w.window, false, w.mapped);
     else SDL_SetWindowFullscreen(w.window, fullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     w.ownFullScreen = false;
     w.fullScreen = fullScreen;
@@ -69,7 +67,7 @@ void SdlScreen::placeWindow(SdlWindow& w) {
   if (width != ClientWidth(w) || height != ClientHeight(w)) SDL_SetWindowSize(w.window, ClientWidth(w), ClientHeight(w));
 }
 
-// The desktop may only know the frame once the window is mapped, and may
+// The desktop may tell the frame only once the window is mapped, and may
 // change it at any time; true when it differs from what we had.
 bool SdlScreen::refreshFrame(SdlWindow& w) {
   FrameInsets frame;
@@ -80,6 +78,30 @@ bool SdlScreen::refreshFrame(SdlWindow& w) {
                  frame.bottom != w.frame.bottom;
   w.frame = frame;
   return changed;
+}
+
+// A framed window's frame, asked for before the window is first shown, goes
+// around the client the program asked for, as a frame told later does (see
+// reportGeometry): the program then sizes the window knowing the frame, and
+// a window fitted to the work area keeps its frame inside it from the first
+// picture on. A desktop that cannot tell before showing is not waited for;
+// one that can answers at once, and is given two seconds when busy.
+void SdlScreen::learnFrameBeforeShown(SdlWindow& w) {
+  constexpr int kAnswerMs = 2000;
+  if (w.popup || w.fullScreen || !link_->learnFrameBeforeShown(w.window, kAnswerMs) || !refreshFrame(w)) return;
+  const int width = int(w.rect.right - w.rect.left), height = int(w.rect.bottom - w.rect.top);
+  w.rect.right = w.rect.left + w.frame.left + width + w.frame.right;
+  w.rect.bottom = w.rect.top + w.frame.top + height + w.frame.bottom;
+  SDL_SetWindowPosition(w.window, origin_.x + w.rect.left + w.frame.left, origin_.y + w.rect.top + w.frame.top);
+  w.frameBeforeShown = true;
+}
+
+bool SdlScreen::frameBeforeShown(ScreenWindowId id, RECT& rect, RECT& frame) {
+  SdlWindow* w = find(id);
+  if (!w || !w->frameBeforeShown) return false;
+  rect = w->rect;
+  frame = RECT{w->frame.left, w->frame.top, w->frame.right, w->frame.bottom};
+  return true;
 }
 
 static InputEvent MovedEvent(ScreenWindowId id, const SdlWindow& w) {
@@ -94,9 +116,9 @@ static InputEvent MovedEvent(ScreenWindowId id, const SdlWindow& w) {
 // The desktop moved or sized the window (the user dragged or maximised it),
 // or framed it anew: the window manager's rectangle follows what is on the
 // screen, the client as the desktop sized it and the frame around it. So
-// the first frame, which the desktop only tells once the window is mapped,
-// leaves the client the size the program asked for, and a maximised window
-// is drawn at its new size.
+// a first frame told only once the window is mapped leaves the client the
+// size the program asked for, and a maximised window is drawn at its new
+// size.
 void SdlScreen::reportGeometry(ScreenWindowId id, SdlWindow& w, std::vector<InputEvent>& events) {
   if (w.fullScreen || w.gone) return;
   bool frameChanged = refreshFrame(w);
@@ -124,11 +146,12 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
   Uint32 flags = SDL_WINDOW_HIDDEN;
   if (w.popup) flags |= SDL_WINDOW_BORDERLESS;
   else flags |= SDL_WINDOW_RESIZABLE;
-  // A new full-screen window goes to the screen's display. On X11 it is a
-  // borderless window over the display that asks the window manager for
-  // full screen as its initial state (without one it covers the display as
-  // it is); SDL's full screen would wait for the window manager when shown.
-  w.ownFullScreen = w.fullScreen && X11LinkReady();
+  // A new full-screen window goes to the screen's display. Where the link
+  // owns full screen it is a borderless window over the display that asks
+  // the window manager for full screen as its initial state (without one it
+  // covers the display as it is); SDL's full screen would wait for the
+  // window manager when shown.
+  w.ownFullScreen = w.fullScreen && link_->ownsFullScreen();
   if (w.fullScreen && !w.ownFullScreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   int x = origin_.x + w.rect.left, y = origin_.y + w.rect.top;
   int width = ClientWidth(w), height = ClientHeight(w);
@@ -139,9 +162,10 @@ ScreenResult SdlScreen::windowCreated(ScreenWindowId id, const ScreenWindowInfo&
     std::fprintf(stderr, "vorlix: cannot make a window (%s)\n", SDL_GetError());
     return ScreenResult::failed;
   }
-  if (w.ownFullScreen) X11SetFullScreenState(w.window, true, false);
+  link_->adopt(w.window);
+  if (w.ownFullScreen) link_->setFullScreen(w.window, true, false);
   SetWindowTitle(w.window, info.title);
-  if (!x11Connection_) x11Connection_ = X11ConnectionOf(w.window);
+  learnFrameBeforeShown(w);
   windows_[id] = w;
   if (info.visible) windowShown(id, true);
   return ScreenResult::ok;
@@ -164,7 +188,7 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
   w->visible = visible;
   if (w->gone) return ScreenResult::ok;
   if (!visible) {
-    if (!X11UnmapAndSync(w->window)) SDL_HideWindow(w->window);
+    link_->hide(w->window);
     SDL_PumpEvents();  // SDL learns it is hidden
     w->mapped = false;
     return ScreenResult::ok;
@@ -176,10 +200,7 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
 void SdlScreen::showOnDesktop(ScreenWindowId id, SdlWindow& w) {
   w.shownAt = now();
   w.toldNotShown = false;
-  if (!X11MapWithoutWaiting(w.window)) {
-    SDL_ShowWindow(w.window);
-    w.mapped = true;
-  }
+  if (link_->show(w.window)) w.mapped = true;
   if (w.fullScreen) SDL_RaiseWindow(w.window);
   reportGeometry(id, w, pending_);
   presentAll(w);
@@ -229,8 +250,8 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
 }
 
 // SDL hides a window before destroying it, and on X11 waits for the window
-// manager to have unmapped it; unmapped here first (the server's word is
-// enough), SDL has nothing to wait for. A window the desktop destroyed is
+// manager to have unmapped it; hidden through the link first (the server's
+// word is enough), SDL has nothing to wait for. A window the desktop destroyed is
 // left to SDL as it is: its hiding would wait for ever on a window that
 // cannot answer, and there is nothing left to free on the server.
 //
@@ -244,9 +265,10 @@ ScreenResult SdlScreen::windowDestroyed(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
   if (!w->gone) {
-    if (X11UnmapAndSync(w->window)) SDL_PumpEvents();
+    if (link_->hideBeforeDestroying(w->window)) SDL_PumpEvents();
     retired_.push_back(w->window);
   }
+  link_->release(w->window);
   windows_.erase(id);
   return ScreenResult::ok;
 }

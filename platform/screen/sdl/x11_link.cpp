@@ -1,84 +1,115 @@
-// Xlib's functions are looked up in the copy already in the process
-// (RTLD_NOLOAD): linked with SDL, or loaded by it at run time. Each is
-// looked up once; a missing one makes its call do nothing.
-#include "screen/sdl/x11_link.h"
-
+// The X11 link: the few Xlib calls the SDL screen needs and SDL does not
+// offer, taken from the Xlib already in the process (RTLD_NOLOAD: linked with
+// SDL, or loaded by it at run time), so the screen adds no library of its
+// own. Requests go on SDL's own connection, found through its windows, so
+// they are ordered with SDL's.
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xproto.h>
 #include <dlfcn.h>
+#include <poll.h>
 
-#include <cstdio>
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
+
+#include "screen/sdl/desktop_link.h"
 
 namespace vorlix {
 
 namespace {
 
+// Every Xlib function the link calls, each named once: the table's members
+// take their types from Xlib's own declarations.
+#define VORLIX_XLIB_CALLS(X) \
+  X(XSetErrorHandler)        \
+  X(XMapRaised)              \
+  X(XUnmapWindow)            \
+  X(XFlush)                  \
+  X(XSync)                   \
+  X(XOpenDisplay)            \
+  X(XCloseDisplay)           \
+  X(XGetDefault)             \
+  X(XInternAtom)             \
+  X(XChangeProperty)         \
+  X(XDeleteProperty)         \
+  X(XGetWindowProperty)      \
+  X(XFree)                   \
+  X(XSendEvent)
+
 struct XlibCalls {
-  bool loaded = false;
-  XErrorHandler (*setErrorHandler)(XErrorHandler) = nullptr;
-  int (*mapRaised)(Display*, Window) = nullptr;
-  int (*unmapWindow)(Display*, Window) = nullptr;
-  int (*flush)(Display*) = nullptr;
-  int (*sync)(Display*, Bool) = nullptr;
-  Display* (*openDisplay)(const char*) = nullptr;
-  int (*closeDisplay)(Display*) = nullptr;
-  char* (*getDefault)(Display*, const char*, const char*) = nullptr;
-  Atom (*internAtom)(Display*, const char*, Bool) = nullptr;
-  int (*changeProperty)(Display*, Window, Atom, Atom, int, int, const unsigned char*, int) = nullptr;
-  int (*deleteProperty)(Display*, Window, Atom) = nullptr;
-  Status (*sendEvent)(Display*, Window, Bool, long, XEvent*) = nullptr;
+#define VORLIX_XLIB_MEMBER(name) decltype(&::name) name = nullptr;
+  VORLIX_XLIB_CALLS(VORLIX_XLIB_MEMBER)
+#undef VORLIX_XLIB_MEMBER
 };
 
-template <typename F>
-void Find(void* library, const char* name, F& out) {
-  out = reinterpret_cast<F>(dlsym(library, name));
-}
-
-const XlibCalls& Xlib() {
-  static XlibCalls calls = [] {
-    XlibCalls c;
+// The calls, when Xlib is in the process and has every one of them.
+const XlibCalls* Xlib() {
+  static const std::optional<XlibCalls> calls = []() -> std::optional<XlibCalls> {
     void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
-    if (!library) return c;
-    Find(library, "XSetErrorHandler", c.setErrorHandler);
-    Find(library, "XMapRaised", c.mapRaised);
-    Find(library, "XUnmapWindow", c.unmapWindow);
-    Find(library, "XFlush", c.flush);
-    Find(library, "XSync", c.sync);
-    Find(library, "XOpenDisplay", c.openDisplay);
-    Find(library, "XCloseDisplay", c.closeDisplay);
-    Find(library, "XGetDefault", c.getDefault);
-    Find(library, "XInternAtom", c.internAtom);
-    Find(library, "XChangeProperty", c.changeProperty);
-    Find(library, "XDeleteProperty", c.deleteProperty);
-    Find(library, "XSendEvent", c.sendEvent);
-    c.loaded = true;
+    if (!library) return std::nullopt;
+    XlibCalls c;
+    bool complete = true;
+#define VORLIX_XLIB_FIND(name)                                          \
+  c.name = reinterpret_cast<decltype(c.name)>(dlsym(library, #name)); \
+  complete = complete && c.name;
+    VORLIX_XLIB_CALLS(VORLIX_XLIB_FIND)
+#undef VORLIX_XLIB_FIND
+    if (!complete) return std::nullopt;
     return c;
   }();
-  return calls;
+  return calls ? &*calls : nullptr;
 }
 
-// Windows the server has said are gone; errors arrive on SDL's connection,
-// on whichever thread made the failing request, and may come as late as
-// the process's exit, so the record is never destroyed.
-struct GoneWindows {
+// The X protocol errors the screen's windows cause. Errors arrive on
+// whichever thread made the failing request, and may come as late as the
+// process's exit, so the record is never destroyed. An error about one of
+// the screen's windows (ever made: late errors name freed ones too), on any
+// connection to the screen's server (SDL wakes its waits through a second
+// one), is ours: a window the desktop destroyed makes every later request
+// on it fail, SDL's included, and the window is then marked gone. So is a
+// focus refused because the window just shown is no longer viewable. Any
+// other error goes to the handler that was in place before (SDL's, which
+// ends the process as Xlib's does).
+struct ErrorRecord {
   std::mutex mutex;
-  std::set<unsigned long> ids;
+  std::set<unsigned long> ours, gone;
+  std::string server;  // the display SDL's connection names, once a window has shown it
+  XErrorHandler previous = nullptr;
 };
-GoneWindows& Gone() {
-  static GoneWindows* gone = new GoneWindows;
-  return *gone;
+ErrorRecord& Errors() {
+  static ErrorRecord* record = new ErrorRecord;
+  return *record;
 }
 
-int RecordError(Display*, XErrorEvent* error) {
-  if (error->error_code == BadWindow || error->error_code == BadDrawable) {
-    std::lock_guard<std::mutex> lock(Gone().mutex);
-    Gone().ids.insert(error->resourceid);
+int RecordError(Display* display, XErrorEvent* error) {
+  XErrorHandler previous;
+  {
+    ErrorRecord& r = Errors();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    const bool ourServer = !r.server.empty() && r.server == DisplayString(display);
+    if (ourServer && r.ours.count(error->resourceid)) {
+      if (error->error_code == BadWindow || error->error_code == BadDrawable) r.gone.insert(error->resourceid);
+      return 0;
+    }
+    if (ourServer && error->request_code == X_SetInputFocus && error->error_code == BadMatch) return 0;
+    previous = r.previous;
   }
-  return 0;
+  return previous ? previous(display, error) : 0;
+}
+
+void KeepErrorsFromEndingTheProcess(const XlibCalls& x) {
+  XErrorHandler before = x.XSetErrorHandler(RecordError);
+  // A second screen while the first lives finds the link's own handler.
+  std::lock_guard<std::mutex> lock(Errors().mutex);
+  if (before != RecordError) Errors().previous = before;
 }
 
 struct X11Target {
@@ -93,99 +124,235 @@ X11Target TargetOf(SDL_Window* window) {
   return X11Target{info.info.x11.display, info.info.x11.window};
 }
 
-}  // namespace
-
-bool X11LinkReady() {
-  const char* driver = SDL_GetCurrentVideoDriver();
-  return driver && SDL_strcmp(driver, "x11") == 0 && Xlib().loaded;
-}
-
-void X11KeepErrorsFromEndingTheProcess() {
-  if (X11LinkReady() && Xlib().setErrorHandler) Xlib().setErrorHandler(RecordError);
-}
-
-bool X11WindowGone(SDL_Window* window) {
-  unsigned long id = X11WindowOf(window);
-  std::lock_guard<std::mutex> lock(Gone().mutex);
-  return id != 0 && Gone().ids.count(id) != 0;
-}
-
-unsigned long X11WindowOf(SDL_Window* window) { return TargetOf(window).window; }
-
-void* X11ConnectionOf(SDL_Window* window) { return TargetOf(window).display; }
-
-void X11Sync(void* connection) {
-  if (connection && Xlib().sync) Xlib().sync(static_cast<Display*>(connection), False);
-}
-
-unsigned long X11DestroyedWindow(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
-  const XEvent& x = event.syswm.msg->msg.x11.event;
-  return x.type == DestroyNotify ? x.xdestroywindow.window : 0;
-}
-
-unsigned long X11PropertyChangedWindow(const SDL_Event& event) {
-  if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return 0;
-  const XEvent& x = event.syswm.msg->msg.x11.event;
-  return x.type == PropertyNotify ? x.xproperty.window : 0;
-}
-
-bool X11MapWithoutWaiting(SDL_Window* window) {
-  X11Target t = TargetOf(window);
-  if (!t.display || !Xlib().mapRaised || !Xlib().flush) return false;
-  Xlib().mapRaised(t.display, t.window);
-  Xlib().flush(t.display);
-  return true;
-}
-
-bool X11SetFullScreenState(SDL_Window* window, bool fullScreen, bool mapped) {
-  X11Target t = TargetOf(window);
-  const XlibCalls& x = Xlib();
-  if (!t.display || !x.internAtom || !x.changeProperty || !x.deleteProperty || !x.sendEvent || !x.flush) return false;
-  Atom state = x.internAtom(t.display, "_NET_WM_STATE", False);
-  Atom full = x.internAtom(t.display, "_NET_WM_STATE_FULLSCREEN", False);
-  if (!mapped) {
-    if (fullScreen)
-      x.changeProperty(t.display, t.window, state, XA_ATOM, 32, PropModeReplace, reinterpret_cast<unsigned char*>(&full),
-                       1);
-    else
-      x.deleteProperty(t.display, t.window, state);
-  } else {
-    XEvent e{};
-    e.xclient.type = ClientMessage;
-    e.xclient.window = t.window;
-    e.xclient.message_type = state;
-    e.xclient.format = 32;
-    e.xclient.data.l[0] = fullScreen ? 1 : 0;  // add or remove
-    e.xclient.data.l[1] = long(full);
-    e.xclient.data.l[3] = 1;  // a normal application asks
-    x.sendEvent(t.display, DefaultRootWindow(t.display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+// Xft.dpi from the server's resources (desktops set it for HiDPI screens).
+// Text may be made before the first window, and SDL's connection can only
+// be reached through one of its windows: the resources are read through a
+// short connection of their own. A server that has just let a client go
+// may refuse the next one for a moment (Xvfb under load does), so it gets a
+// few tries 20 ms apart, as SDL's own connection does.
+std::optional<double> ResourceDpi(const XlibCalls& x) {
+  Display* display = x.XOpenDisplay(nullptr);
+  for (int attempt = 0; !display && attempt < 4; ++attempt) {
+    SDL_Delay(20);
+    display = x.XOpenDisplay(nullptr);
   }
-  x.flush(t.display);
-  return true;
-}
-
-bool X11UnmapAndSync(SDL_Window* window) {
-  X11Target t = TargetOf(window);
-  if (!t.display || !Xlib().unmapWindow || !Xlib().sync) return false;
-  Xlib().unmapWindow(t.display, t.window);
-  Xlib().sync(t.display, False);
-  return true;
-}
-
-std::optional<double> X11ResourceDpi() {
-  const XlibCalls& x = Xlib();
-  if (!x.openDisplay || !x.closeDisplay || !x.getDefault) return std::nullopt;
-  Display* display = x.openDisplay(nullptr);
   if (!display) return std::nullopt;
   std::optional<double> dpi;
-  if (const char* text = x.getDefault(display, "Xft", "dpi")) {
+  if (const char* text = x.XGetDefault(display, "Xft", "dpi")) {
     char* end = nullptr;
     double value = std::strtod(text, &end);
     if (end != text && value > 0) dpi = value;
   }
-  x.closeDisplay(display);
+  x.XCloseDisplay(display);
   return dpi;
+}
+
+class X11Link final : public DesktopLink {
+ public:
+  explicit X11Link(const XlibCalls& x) : x_(x) {
+    KeepErrorsFromEndingTheProcess(x_);
+    // The raw X events tell when the desktop destroys one of our windows,
+    // and when it tells a frame through a property.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+    if (std::optional<double> dpi = ResourceDpi(x_)) textScale_ = *dpi / 96.0;
+  }
+
+  void adopt(SDL_Window* window) override {
+    X11Target t = TargetOf(window);
+    if (!t.display) return;
+    display_ = t.display;
+    windows_[t.window] = window;
+    std::lock_guard<std::mutex> lock(Errors().mutex);
+    Errors().server = DisplayString(t.display);
+    Errors().ours.insert(t.window);
+  }
+
+  void release(SDL_Window* window) override {
+    for (auto it = windows_.begin(); it != windows_.end(); ++it)
+      if (it->second == window) {
+        windows_.erase(it);
+        return;
+      }
+  }
+
+  bool show(SDL_Window* window) override {
+    X11Target t = TargetOf(window);
+    if (!t.display) {
+      SDL_ShowWindow(window);
+      return true;
+    }
+    // SDL's own showing waits for the window manager to map the window,
+    // without limit; here the request goes out and SDL learns the outcome
+    // from the server's events.
+    x_.XMapRaised(t.display, t.window);
+    x_.XFlush(t.display);
+    return false;
+  }
+
+  // Unmapped and waited for only until the server (not the window manager)
+  // has done it, so that SDL finds the window unmapped and does not wait.
+  void hide(SDL_Window* window) override {
+    if (!unmapAndSync(window)) SDL_HideWindow(window);
+  }
+
+  // SDL hides a window before destroying it, and waits for the window
+  // manager to have unmapped it; unmapped here first, it has nothing to
+  // wait for.
+  bool hideBeforeDestroying(SDL_Window* window) override { return unmapAndSync(window); }
+
+  // A bare X server (no window manager) gives the keyboard to none.
+  void shownFirst(SDL_Window* window) override { SDL_SetWindowInputFocus(window); }
+
+  bool ownsFullScreen() const override { return true; }
+
+  void setFullScreen(SDL_Window* window, bool fullScreen, bool mapped) override {
+    X11Target t = TargetOf(window);
+    if (!t.display) return;
+    Atom state = x_.XInternAtom(t.display, "_NET_WM_STATE", False);
+    Atom full = x_.XInternAtom(t.display, "_NET_WM_STATE_FULLSCREEN", False);
+    if (!mapped) {
+      if (fullScreen)
+        x_.XChangeProperty(t.display, t.window, state, XA_ATOM, 32, PropModeReplace,
+                           reinterpret_cast<unsigned char*>(&full), 1);
+      else
+        x_.XDeleteProperty(t.display, t.window, state);
+    } else {
+      XEvent e{};
+      e.xclient.type = ClientMessage;
+      e.xclient.window = t.window;
+      e.xclient.message_type = state;
+      e.xclient.format = 32;
+      e.xclient.data.l[0] = fullScreen ? 1 : 0;  // add or remove
+      e.xclient.data.l[1] = long(full);
+      e.xclient.data.l[3] = 1;  // a normal application asks
+      sendToRoot(t.display, e);
+    }
+    x_.XFlush(t.display);
+  }
+
+  // An EWMH window manager answers _NET_REQUEST_FRAME_EXTENTS for a window
+  // it does not manage yet by setting _NET_FRAME_EXTENTS on it; SDL reads the
+  // property when told it changed. Only a window manager that runs and says
+  // it answers is asked.
+  bool learnFrameBeforeShown(SDL_Window* window, int timeoutMs) override {
+    X11Target t = TargetOf(window);
+    if (!t.display || !managerAnswersFrameRequests(t.display)) return false;
+    Atom extents = x_.XInternAtom(t.display, "_NET_FRAME_EXTENTS", False);
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = t.window;
+    e.xclient.message_type = x_.XInternAtom(t.display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    e.xclient.format = 32;
+    sendToRoot(t.display, e);
+    x_.XFlush(t.display);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    for (;;) {
+      SDL_PumpEvents();
+      if (windowProperty(t.display, t.window, extents, XA_CARDINAL, 4)) {
+        SDL_PumpEvents();  // SDL takes the change it was told of meanwhile
+        return true;
+      }
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      pollfd ready{ConnectionNumber(t.display), POLLIN, 0};
+      poll(&ready, 1, int(left.count()));
+    }
+  }
+
+  DesktopNotice noticeOf(const SDL_Event& event) const override {
+    if (event.type != SDL_SYSWMEVENT || !event.syswm.msg || event.syswm.msg->subsystem != SDL_SYSWM_X11) return {};
+    const XEvent& x = event.syswm.msg->msg.x11.event;
+    DesktopNotice notice;
+    Window about = 0;
+    if (x.type == DestroyNotify) notice.kind = DesktopNotice::Kind::destroyed, about = x.xdestroywindow.window;
+    else if (x.type == PropertyNotify) notice.kind = DesktopNotice::Kind::propertyChanged, about = x.xproperty.window;
+    auto it = windows_.find(about);
+    if (it == windows_.end()) return {};
+    notice.window = it->second;
+    return notice;
+  }
+
+  bool gone(SDL_Window* window) const override {
+    X11Target t = TargetOf(window);
+    std::lock_guard<std::mutex> lock(Errors().mutex);
+    return t.window != 0 && Errors().gone.count(t.window) != 0;
+  }
+
+  // SDL puts Xlib's own handler back when its video ends, and an error
+  // still under way then would end the process there.
+  void finishRequests() override {
+    if (display_) x_.XSync(display_, False);
+  }
+
+  double textScale() const override { return textScale_; }
+
+ private:
+  bool unmapAndSync(SDL_Window* window) {
+    X11Target t = TargetOf(window);
+    if (!t.display) return false;
+    x_.XUnmapWindow(t.display, t.window);
+    x_.XSync(t.display, False);
+    return true;
+  }
+
+  void sendToRoot(Display* display, XEvent& e) {
+    x_.XSendEvent(display, DefaultRootWindow(display), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+  }
+
+  // The first `count` items of a property of `window`, if it has one of `type`.
+  std::optional<std::vector<unsigned long>> windowProperty(Display* display, Window window, Atom property,
+                                                           Atom type, long count) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* value = nullptr;
+    std::optional<std::vector<unsigned long>> result;
+    if (x_.XGetWindowProperty(display, window, property, 0, count, False, type, &actual, &format, &items, &after,
+                              &value) == Success &&
+        actual == type && format == 32 && value) {
+      const long* longs = reinterpret_cast<const long*>(value);  // Xlib hands 32-bit items as longs
+      result.emplace(longs, longs + items);
+    }
+    if (value) x_.XFree(value);
+    return result;
+  }
+
+  // A window manager runs when the window it names on the root names itself
+  // (a stale name left by one that ended names a window gone or another's);
+  // it answers frame requests when it lists them as supported.
+  bool managerAnswersFrameRequests(Display* display) {
+    Window root = DefaultRootWindow(display);
+    Atom checkAtom = x_.XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    auto check = windowProperty(display, root, checkAtom, XA_WINDOW, 1);
+    if (!check || check->size() != 1) return false;
+    const Window manager = Window((*check)[0]);
+    {
+      std::lock_guard<std::mutex> lock(Errors().mutex);
+      Errors().ours.insert(manager);  // it may be gone: its error is ours
+    }
+    auto self = windowProperty(display, manager, checkAtom, XA_WINDOW, 1);
+    if (!self || self->size() != 1 || Window((*self)[0]) != manager) return false;
+    auto supported = windowProperty(display, root, x_.XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 4096);
+    if (!supported) return false;
+    const Atom request = x_.XInternAtom(display, "_NET_REQUEST_FRAME_EXTENTS", False);
+    for (unsigned long atom : *supported)
+      if (Atom(atom) == request) return true;
+    return false;
+  }
+
+  const XlibCalls& x_;
+  Display* display_ = nullptr;
+  std::map<Window, SDL_Window*> windows_;
+  double textScale_ = 1.0;
+};
+
+}  // namespace
+
+std::unique_ptr<DesktopLink> MakeX11Link() {
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const XlibCalls* x = Xlib();
+  if (!driver || SDL_strcmp(driver, "x11") != 0 || !x) return nullptr;
+  return std::make_unique<X11Link>(*x);
 }
 
 }  // namespace vorlix

@@ -175,8 +175,9 @@ std::string Describe(const Box& b) {
 // Under a window manager (openbox), as on the virtual screen and under Wine:
 // a fixed window size is kept for a picture larger than the screen, and a
 // window fitted to such a picture takes its shape and leaves room for the
-// frame on every side. The window manager tells the frame only once the
-// window is mapped, so the fitted show starts with a small picture.
+// frame on every side, whether it is the first picture (the window manager
+// is asked for the frame before the window is shown) or comes after a
+// smaller one.
 TEST_F(PlayerDesktop, AWindowUnderAWindowManagerKeepsItsSizeAndItsFrameOnTheScreen) {
   vorlix::test::PrivateDesktop managed(vorlix::test::DesktopKind{true, {"1024x768x24"}});
   if (managed.display().empty()) GTEST_SKIP() << managed.why();
@@ -184,30 +185,42 @@ TEST_F(PlayerDesktop, AWindowUnderAWindowManagerKeepsItsSizeAndItsFrameOnTheScre
   ASSERT_TRUE(probe.ok());
   const std::string served = display_;
   display_ = managed.display();
-  for (int32_t windowMode : {2, 1}) {
-    SCOPED_TRACE(windowMode == 2 ? "a fixed size of 960x600" : "fitted to each picture");
+  auto inside = [](const Box& b) {
+    return b.width() > 320 && b.left > 0 && b.top > 0 && b.right < 1024 && b.bottom < 768;
+  };
+  struct Case {
+    const char* what;
+    int32_t windowMode;
+    bool smallFirst;
+  } const cases[] = {
+      {"a fixed size of 960x600", 2, false},
+      {"fitted to each picture, the large one first", 1, false},
+      {"fitted to each picture, a small one first", 1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
     ShowSpec spec;
-    spec.windowMode = windowMode;
+    spec.windowMode = c.windowMode;
     spec.windowWidth = 960;
     spec.windowHeight = 600;
     spec.background = 0x00FF0000;  // blue, as the pictures
-    if (windowMode == 1) spec.pictures.push_back({"small", "", SolidJpeg(320, 240, 0x0000FF)});
+    if (c.smallFirst) spec.pictures.push_back({"small", "", SolidJpeg(320, 240, 0x0000FF)});
     spec.pictures.push_back({"large", "", SolidJpeg(1600, 1200, 0x0000FF)});
     const std::string show = Make(spec);
     RunResult run{-1, "", ""};
     std::thread player([&] { run = RunCommand(onX(show, 30)); });
     Box client;
-    if (windowMode == 1) {
-      EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) { return b.width() == 320 && b.height() == 240; }))
-          << Describe(client);
-      XdoTool("key --clearmodifiers Right", managed.display());
-      EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) {
-        return b.width() > 320 && b.left > 0 && b.top > 0 && b.right < 1024 && b.bottom < 768;
-      })) << "the client area at " << Describe(client);
-      EXPECT_NEAR(client.width() * 3, client.height() * 4, 8) << "the picture's shape";
-    } else {
+    if (c.windowMode == 2) {
       EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) { return b.width() == 960 && b.height() == 600; }))
           << "the client area at " << Describe(client);
+    } else {
+      if (c.smallFirst) {
+        EXPECT_TRUE(WaitForClient(probe, client, [](const Box& b) { return b.width() == 320 && b.height() == 240; }))
+            << Describe(client);
+        XdoTool("key --clearmodifiers Right", managed.display());
+      }
+      EXPECT_TRUE(WaitForClient(probe, client, inside)) << "the client area at " << Describe(client);
+      EXPECT_NEAR(client.width() * 3, client.height() * 4, 8) << "the picture's shape";
     }
     XdoTool("key --clearmodifiers Escape", managed.display());
     player.join();
