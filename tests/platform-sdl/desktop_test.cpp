@@ -347,6 +347,25 @@ TEST_F(DesktopTest, XftDpiScalesTextByTheDesktopsFactor) {
   probe_->setResources("");
 }
 
+// The screen keeps the X errors of its own windows from ending the process
+// (AWindowDestroyedFromOutsideEndsTheShowNormally shows those), and hands
+// every other error to the handler that was in place before it: an error of
+// another connection of the process still reaches that handler.
+TEST_F(DesktopTest, XErrorsOfOtherConnectionsReachTheHandlerInPlaceBefore) {
+  test::ErrorCounter counter;
+  UseDesktop("");
+  HWND window = LoggingWindow(WS_OVERLAPPEDWINDOW, RECT{40, 40, 240, 190});
+  ASSERT_NE(window, nullptr);
+  ASSERT_TRUE(PumpUntil([&] { return probe_->findWindow("log") != 0; }));
+  probe_->failARequest();
+  EXPECT_EQ(counter.count(), 1);
+  DestroyWindow(window);
+  // The screen lets SDL go, and SDL puts back the handler it found, before
+  // the counter puts back its own.
+  ResetWindowManager();
+  UseVirtualScreen(640, 480, 32);
+}
+
 // VORLIX_SCREEN: the desktop unless the virtual screen is asked for.
 TEST_F(DesktopTest, ScreenSettingChoosesTheDesktopUnlessVirtualIsAsked) {
   struct Case {

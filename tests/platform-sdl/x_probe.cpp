@@ -8,6 +8,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xfixes.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <thread>
@@ -172,6 +173,28 @@ void XProbe::setResources(const std::string& text) const {
                     reinterpret_cast<const unsigned char*>(text.data()), int(text.size()));
   XSync(d, False);
 }
+
+void XProbe::failARequest() const {
+  Display* d = D(display_);
+  XSync(d, False);
+  XMapWindow(d, Window(0x1FFFFFFF));  // outside every client's range of ids
+  XSync(d, False);
+}
+
+namespace {
+std::atomic<int> g_errorsCounted{0};
+int CountError(Display*, XErrorEvent*) {
+  ++g_errorsCounted;
+  return 0;
+}
+}  // namespace
+
+ErrorCounter::ErrorCounter() {
+  g_errorsCounted = 0;
+  previous_ = reinterpret_cast<void*>(XSetErrorHandler(CountError));
+}
+ErrorCounter::~ErrorCounter() { XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous_)); }
+int ErrorCounter::count() const { return g_errorsCounted; }
 
 HoldingManager::HoldingManager(const std::string& display) {
   Display* d = Open(display);

@@ -43,6 +43,8 @@ class XProbe {
   // The server's resources (RESOURCE_MANAGER, as xrdb sets them); empty
   // removes them.
   void setResources(const std::string& text) const;
+  // Makes a request that fails (it names no window) and waits for its error.
+  void failARequest() const;
 
  private:
   void* display_ = nullptr;
@@ -64,6 +66,20 @@ class HoldingManager {
  private:
   void* display_ = nullptr;
   std::vector<unsigned long> held_;
+};
+
+// An X error handler of the test's own for the life of the object, put in
+// place before a screen is made: it counts the errors that reach it.
+class ErrorCounter {
+ public:
+  ErrorCounter();
+  ~ErrorCounter();
+  ErrorCounter(const ErrorCounter&) = delete;
+  ErrorCounter& operator=(const ErrorCounter&) = delete;
+  int count() const;
+
+ private:
+  void* previous_ = nullptr;
 };
 
 // Runs xdotool with `arguments` on `display` (the test display unless

@@ -6,7 +6,6 @@
 #include <SDL_syswm.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xproto.h>
 #include <dlfcn.h>
 #include <poll.h>
 
@@ -17,7 +16,6 @@
 #include <mutex>
 #include <optional>
 #include <set>
-#include <string>
 #include <vector>
 
 #include "screen/sdl/desktop_link.h"
@@ -70,18 +68,21 @@ const XlibCalls* Xlib() {
 
 // The X protocol errors the screen's windows cause. Errors arrive on
 // whichever thread made the failing request, and may come as late as the
-// process's exit, so the record is never destroyed. An error about one of
-// the screen's windows (ever made: late errors name freed ones too), on any
-// connection to the screen's server (SDL wakes its waits through a second
-// one), is ours: a window the desktop destroyed makes every later request
-// on it fail, SDL's included, and the window is then marked gone. So is a
-// focus refused because the window just shown is no longer viewable. Any
-// other error goes to the handler that was in place before (SDL's, which
+// process's exit, so the record is never destroyed. Every error on SDL's
+// connection is ours: the desktop destroys windows at any time (ours, or
+// the frame it drew around one), and every later request SDL or the link
+// makes about one fails, whatever it asked (a window, its drawable, a
+// coordinate through its frame, its focus, the graphics context freed with
+// it). So is an error on another connection that names one of the screen's
+// windows (ever made: late errors name freed ones too), as SDL wakes its
+// waits by sending to them through a second connection. A window of the
+// screen found gone is marked so. Any other error, of another connection of
+// the process, goes to the handler that was in place before (SDL's, which
 // ends the process as Xlib's does).
 struct ErrorRecord {
   std::mutex mutex;
   std::set<unsigned long> ours, gone;
-  std::string server;  // the display SDL's connection names, once a window has shown it
+  Display* connection = nullptr;  // SDL's, once a window has shown it
   XErrorHandler previous = nullptr;
 };
 ErrorRecord& Errors() {
@@ -94,12 +95,10 @@ int RecordError(Display* display, XErrorEvent* error) {
   {
     ErrorRecord& r = Errors();
     std::lock_guard<std::mutex> lock(r.mutex);
-    const bool ourServer = !r.server.empty() && r.server == DisplayString(display);
-    if (ourServer && r.ours.count(error->resourceid)) {
-      if (error->error_code == BadWindow || error->error_code == BadDrawable) r.gone.insert(error->resourceid);
-      return 0;
-    }
-    if (ourServer && error->request_code == X_SetInputFocus && error->error_code == BadMatch) return 0;
+    const bool aboutOurs = r.ours.count(error->resourceid) != 0;
+    if (aboutOurs && (error->error_code == BadWindow || error->error_code == BadDrawable))
+      r.gone.insert(error->resourceid);
+    if (aboutOurs || display == r.connection) return 0;
     previous = r.previous;
   }
   return previous ? previous(display, error) : 0;
@@ -163,7 +162,7 @@ class X11Link final : public DesktopLink {
     display_ = t.display;
     windows_[t.window] = window;
     std::lock_guard<std::mutex> lock(Errors().mutex);
-    Errors().server = DisplayString(t.display);
+    Errors().connection = t.display;
     Errors().ours.insert(t.window);
   }
 
@@ -326,10 +325,6 @@ class X11Link final : public DesktopLink {
     auto check = windowProperty(display, root, checkAtom, XA_WINDOW, 1);
     if (!check || check->size() != 1) return false;
     const Window manager = Window((*check)[0]);
-    {
-      std::lock_guard<std::mutex> lock(Errors().mutex);
-      Errors().ours.insert(manager);  // it may be gone: its error is ours
-    }
     auto self = windowProperty(display, manager, checkAtom, XA_WINDOW, 1);
     if (!self || self->size() != 1 || Window((*self)[0]) != manager) return false;
     auto supported = windowProperty(display, root, x_.XInternAtom(display, "_NET_SUPPORTED", False), XA_ATOM, 4096);

@@ -185,8 +185,10 @@ TEST_F(PlayerDesktop, AWindowUnderAWindowManagerKeepsItsSizeAndItsFrameOnTheScre
   ASSERT_TRUE(probe.ok());
   const std::string served = display_;
   display_ = managed.display();
-  auto inside = [](const Box& b) {
-    return b.width() > 320 && b.left > 0 && b.top > 0 && b.right < 1024 && b.bottom < 768;
+  // A window fitted to the large picture, not one on its way there.
+  auto fitted = [](const Box& b) {
+    return b.width() > 320 && b.left > 0 && b.top > 0 && b.right < 1024 && b.bottom < 768 &&
+           std::abs(b.width() * 3 - b.height() * 4) <= 8;
   };
   struct Case {
     const char* what;
@@ -219,8 +221,8 @@ TEST_F(PlayerDesktop, AWindowUnderAWindowManagerKeepsItsSizeAndItsFrameOnTheScre
             << Describe(client);
         XdoTool("key --clearmodifiers Right", managed.display());
       }
-      EXPECT_TRUE(WaitForClient(probe, client, inside)) << "the client area at " << Describe(client);
-      EXPECT_NEAR(client.width() * 3, client.height() * 4, 8) << "the picture's shape";
+      EXPECT_TRUE(WaitForClient(probe, client, fitted))
+          << "the client area at " << Describe(client) << ", not inside the screen in the picture's shape";
     }
     XdoTool("key --clearmodifiers Escape", managed.display());
     player.join();
