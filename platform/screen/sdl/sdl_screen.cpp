@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <optional>
+#include <string>
 #include <thread>
 
 #include <dlfcn.h>
@@ -72,6 +73,37 @@ void KeepDbusFromStartingABus() {
     if (access(socket.c_str(), F_OK) == 0) return;
   }
   setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
+}
+
+// SDL's X11 start opens an input method for its text input, which this
+// screen never uses (characters come from the keys, see sdl_events.cpp); the
+// input method reads the locale's compose table as it opens, some 5000
+// lines and about 20 ms before the first window. While SDL starts, the
+// compose file is an empty one; the user's own is back for everything after.
+class ComposeTableSkipped {
+ public:
+  ComposeTableSkipped() {
+    const char* own = std::getenv(kName);
+    hadOwn_ = own != nullptr;
+    if (hadOwn_) own_ = own;
+    setenv(kName, "/dev/null", 1);
+  }
+  ~ComposeTableSkipped() {
+    if (hadOwn_) setenv(kName, own_.c_str(), 1);
+    else unsetenv(kName);
+  }
+  ComposeTableSkipped(const ComposeTableSkipped&) = delete;
+  ComposeTableSkipped& operator=(const ComposeTableSkipped&) = delete;
+
+ private:
+  static constexpr const char* kName = "XCOMPOSEFILE";
+  bool hadOwn_ = false;
+  std::string own_;
+};
+
+int InitVideoWithoutComposeTable() {
+  ComposeTableSkipped skipped;
+  return SDL_InitSubSystem(SDL_INIT_VIDEO);
 }
 
 // True when SDL is going to try Wayland first: asked for by name, or the
@@ -178,7 +210,7 @@ bool StartVideo(std::string& why) {
   const int tries = display && *display ? 5 : 1;
   for (int attempt = 0; attempt < tries; ++attempt) {
     if (attempt > 0) SDL_Delay(20);
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    if (InitVideoWithoutComposeTable() != 0) {
       why = SDL_GetError();
       continue;
     }
