@@ -4,6 +4,7 @@
 // tick count rising means the picture never moves back.
 #include "view/motion.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "display/bilinear_rect.h"
@@ -54,9 +55,22 @@ void ReleaseSource(ViewMotion* motion) {
   motion->started = 0;
 }
 
+// Whether the rectangle at `progress` puts any edge of the picture at least
+// 1/128 of a frame pixel away from where the last drawing put it.
+bool Moves(const ViewMotion& motion, const DisplayBitmap* frame, double progress) {
+  const MotionRect r = MotionSourceRect(motion.kind, motion.pictureWidth, motion.pictureHeight, progress);
+  const double edges[4] = {r.x, r.y, r.x + r.width, r.y + r.height};
+  const double scale[2] = {frame->width / r.width, frame->height / r.height};
+  for (int i = 0; i < 4; ++i)
+    if (std::fabs(edges[i] - motion.drawn[i]) * scale[i % 2] >= 1.0 / 128) return true;
+  return false;
+}
+
 // Draws the target frame at `progress` of the motion.
 void Draw(ViewMotion* motion, DisplayBitmap* frame, double progress) {
   const MotionRect rect = MotionSourceRect(motion->kind, motion->pictureWidth, motion->pictureHeight, progress);
+  motion->drawn[0] = rect.x, motion->drawn[1] = rect.y;
+  motion->drawn[2] = rect.x + rect.width, motion->drawn[3] = rect.y + rect.height;
   const double sx = double(motion->source->width) / motion->pictureWidth;
   const double sy = double(motion->source->height) / motion->pictureHeight;
   GdiFlush();  // the drawing services are done with the frame before its bytes change
@@ -131,7 +145,7 @@ void ViewMotionStep(CBmp* view) {
   }
   const DWORD now = GetTickCount();
   const double progress = Progress(motion, now);
-  if (progress > motion.drawnProgress) {
+  if (progress > motion.drawnProgress && (progress >= 1 || Moves(motion, view->frame, progress))) {
     Draw(&motion, view->frame, progress);
     Repaint(view);
     UpdateWindow(view->hwnd);  // painted now, so that the step's cost is known

@@ -14,7 +14,9 @@
 // the one before where it stands. Steps come from a view timer, at most one
 // every VIEW_MOTION_STEP_MS and none once the motion has reached its end or
 // while the owner holds it; a timer message is the queue's last in line, so
-// keys and clicks always come first. Where steps are slow (a large screen, a
+// keys and clicks always come first. A step that would move the picture by
+// less than the resampler resolves (1/128 of a pixel: a very long display
+// time, or the eased ends) draws nothing. Where steps are slow (a large screen, a
 // slow machine) the timer is slowed so that they take at most half the
 // time: the motion then moves in fewer, larger steps at the same pace. On palette screens there is no motion:
 // each step would be dithered anew and shimmer.
@@ -52,6 +54,7 @@ struct ViewMotion {
   UINT intervalMs = VIEW_MOTION_STEP_MS;
   DWORD stepCost16 = 0;  // a running mean of the steps' cost, in 1/16 ms
   double drawnProgress = 0;
+  double drawn[4] = {};  // the rectangle drawn last: left, top, right, bottom of the picture
 };
 
 // Whether the next picture handed over moves: a motion is asked for, it has

@@ -131,7 +131,9 @@ void BM_MotionStep(benchmark::State& state) {
   CBmp* view = CBmpFromWindow(stage.view);
   view->motion.startTick = GetTickCount() - 5000;  // half way
   for (auto _ : state) {
-    view->motion.drawnProgress = -1;  // the clock stands still: draw the same position anew
+    // The clock stands still: forget what was drawn, so the same position is drawn anew.
+    view->motion.drawnProgress = -1;
+    view->motion.drawn[0] = -1e9;
     ViewMotionStep(view);
     UpdateWindow(stage.view);
   }
