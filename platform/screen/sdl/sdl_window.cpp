@@ -92,6 +92,9 @@ void SdlScreen::learnFrameBeforeShown(SdlWindow& w) {
   const int width = int(w.rect.right - w.rect.left), height = int(w.rect.bottom - w.rect.top);
   w.rect.right = w.rect.left + w.frame.left + width + w.frame.right;
   w.rect.bottom = w.rect.top + w.frame.top + height + w.frame.bottom;
+  // SDL places the client, which is then inside the frame; the window
+  // itself stays where it was made, where the window manager puts the
+  // frame's corner.
   SDL_SetWindowPosition(w.window, origin_.x + w.rect.left + w.frame.left, origin_.y + w.rect.top + w.frame.top);
   w.frameBeforeShown = true;
 }

@@ -32,6 +32,7 @@ namespace {
   X(XUnmapWindow)            \
   X(XFlush)                  \
   X(XSync)                   \
+  X(XEventsQueued)           \
   X(XOpenDisplay)            \
   X(XCloseDisplay)           \
   X(XGetDefault)             \
@@ -253,6 +254,9 @@ class X11Link final : public DesktopLink {
       }
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
       if (left.count() <= 0) return false;
+      // The answer may already have been read with the property's reply,
+      // and then nothing new comes on the connection to wake the wait.
+      if (x_.XEventsQueued(t.display, QueuedAlready) > 0) continue;
       pollfd ready{ConnectionNumber(t.display), POLLIN, 0};
       poll(&ready, 1, int(left.count()));
     }
