@@ -41,7 +41,7 @@ constexpr int kLateMessages = 256;
 
 }  // namespace
 
-int PaceTransitionStep(DWORD stepStart, DWORD interval, const bool* cutShort, MSG* ending, bool inputEnds) {
+int PaceTransitionStep(DWORD stepStart, DWORD interval, const int32_t* cutShort, MSG* ending, bool inputEnds) {
   if (interval == 0) return 0;
   GdiFlush();
   int lateMessages = 0;

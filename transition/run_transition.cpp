@@ -17,10 +17,15 @@
 // after it agree to the pixel even when the two pictures' sizes differ by an
 // odd number.
 //
-// A handler may ask for the running transition to be cut short (the
-// slideshow does when another picture is asked for meanwhile); the step
-// then ends right after the message that asked, and the new frame is
-// installed as after any other cut.
+// A view runs one transition at a time. A handler dispatched between the
+// steps may ask for another picture change; the engine refuses to start a
+// transition inside the running one (TRANSITION_REFUSED), so the view's
+// frame, which the fade mixes from, stays the old picture until the end and
+// the old picture is loaded into the fade's buffer once. A handler that
+// wants another picture asks for the running transition to be cut short
+// instead (the slideshow does, and shows the picture once this one has
+// returned); the step then ends right after the message that asked, and the
+// new frame is installed as after any other cut.
 //
 // A click that ends a transition does only that. Its press never reaches
 // the view, and neither may its release, whenever that comes: the view is
@@ -40,35 +45,6 @@ namespace {
 struct StepsOutcome {
   int result;
   bool viewGone;
-};
-
-// The transitions running now, innermost first (a transition may run inside
-// another one's message pump); a request to cut a view's transition short
-// reaches every one of them for that view.
-struct RunningTransition {
-  const CBmp* view;
-  bool cutShort;
-  RunningTransition* outer;
-};
-
-RunningTransition* g_running = nullptr;
-
-class RunningScope {
- public:
-  explicit RunningScope(const CBmp* view) : node_{view, false, g_running} { g_running = &node_; }
-  ~RunningScope() {
-    for (RunningTransition** link = &g_running; *link; link = &(*link)->outer)
-      if (*link == &node_) {
-        *link = node_.outer;
-        break;
-      }
-  }
-  RunningScope(const RunningScope&) = delete;
-  RunningScope& operator=(const RunningScope&) = delete;
-  const bool* cutShort() const { return &node_.cutShort; }
-
- private:
-  RunningTransition node_;
 };
 
 uint32_t ButtonOf(UINT message) {
@@ -107,15 +83,14 @@ void NoteEndingButton(CBmp* view, const MSG& ending) {
 bool ViewAlive(HWND window, const CBmp* view) { return IsWindow(window) && CBmpFromWindow(window) == view; }
 
 // The old picture as the view holds it, centred on the background: what the
-// fade mixes from. Loaded once: a request for another picture during the
-// transition waits until it has ended, so the view's frame stays the same.
+// fade mixes from. Loaded once: no other transition can replace the view's
+// frame while this one runs.
 void LoadFadeOld(const CBmp* view, const TransitionFrame& f) {
   WorkSurfaceFill(f.fadeOld, f.backgroundColour);
   WorkSurfaceDraw(f.fadeOld, f.windowDc, view->frame);
 }
 
 StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
-  const RunningScope running(view);
   const DWORD start = GetTickCount();
   for (;;) {
     const DWORD now = GetTickCount();
@@ -124,7 +99,7 @@ StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
     if (step) step(&f, progress);
     GdiFlush();
     MSG ending{};
-    const int result = PaceTransitionStep(now, 10, running.cutShort(), &ending, view->inputEndsTransition != 0);
+    const int result = PaceTransitionStep(now, 10, &view->endTransition, &ending, view->inputEndsTransition != 0);
     if (!ViewAlive(f.window, view)) return StepsOutcome{TRANSITION_CLOSE, true};
     if (result != TRANSITION_DONE && !ReleaseOfTakenPress(view, ending)) {
       NoteEndingButton(view, ending);
@@ -173,13 +148,14 @@ int TransitionChooseEffect(CBmp* view) {
   }
 }
 
-void TransitionCutShort(const CBmp* view) {
-  for (RunningTransition* t = g_running; t; t = t->outer)
-    if (t->view == view) t->cutShort = true;
-}
-
 int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWidth, int newHeight, int oldX,
                   int oldY, int oldWidth, int oldHeight) {
+  if (view->inTransition) {
+    ViewDeleteFrame(next);
+    return TRANSITION_REFUSED;
+  }
+  view->inTransition = 1;
+  view->endTransition = 0;
   TransitionFrame f{};
   f.window = view->hwnd;
   f.windowDc = GetDC(f.window);
@@ -239,6 +215,8 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
   } else {
     ViewDeleteFrame(view->frame);
     view->frame = next;
+    view->inTransition = 0;
+    view->endTransition = 0;
   }
   ReleaseDC(f.window, f.windowDc);
   ViewDeleteFrame(f.fadeOld);

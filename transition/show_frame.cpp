@@ -6,10 +6,10 @@
 // transition engine; otherwise the new frame is installed at once, so the
 // first picture of a show appears without a transition.
 //
-// Messages handled during a transition may start another picture change,
-// which runs its own transition from the frame still on screen and centres
-// its own frame. The outer transition then installs its frame, which is
-// centred again here so that it is shown where it belongs.
+// A picture handed over while the view's transition runs (by a handler its
+// steps dispatched) is refused, as the engine refuses a second transition:
+// the frame on screen, its place and its size stay what the running
+// transition started from and ends with.
 //
 // A picture that moves (view/motion.h) gets its frame drawn at the motion's
 // start, so the transition into it ends where the motion begins; the motion
@@ -41,15 +41,10 @@ void Centre(CBmp* view, const DisplayBitmap* frame) {
 int Animate(CBmp* view, DisplayBitmap* next, int32_t oldWidth, int32_t oldHeight, int32_t oldScrollX,
             int32_t oldScrollY) {
   const HWND window = view->hwnd;
-  // Saved, not cleared: a transition nested in this one must not let the
-  // view paint over the steps still to come.
-  const int32_t wasInTransition = view->inTransition;
-  view->inTransition = 1;
   const int result = RunTransition(view, next, -view->scrollX, -view->scrollY, next->width, next->height,
                                    -oldScrollX, -oldScrollY, oldWidth, oldHeight);
   if (CBmpFromWindow(window) != view) return result;  // the view was destroyed meanwhile
-  view->inTransition = wasInTransition;
-  Centre(view, next);
+  Centre(view, next);  // in the client area as it is now, after whatever the steps dispatched
   InvalidateRect(window, nullptr, TRUE);
   ViewMotionStart(view);
   return result;
@@ -58,6 +53,10 @@ int Animate(CBmp* view, DisplayBitmap* next, int32_t oldWidth, int32_t oldHeight
 }  // namespace
 
 int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
+  if (view->inTransition) {
+    if (picture && owned) ViewReleasePicture(picture);
+    return TRANSITION_REFUSED;
+  }
   const int32_t oldWidth = view->displayMap.displayWidth;
   const int32_t oldHeight = view->displayMap.displayHeight;
   const int32_t oldScrollX = view->scrollX;

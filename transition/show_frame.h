@@ -10,5 +10,7 @@
 // a frame and has effects; with no picture the view's frame is dropped.
 // Returns the transition's result (TRANSITION_DONE, TRANSITION_CLOSE or
 // TRANSITION_SKIP), 0 when none ran. When a message handled during the
-// transition destroyed the view, the view is not touched again.
+// transition destroyed the view, the view is not touched again. While the
+// view's transition runs, nothing changes: an owned picture is released and
+// the result is TRANSITION_REFUSED.
 int ShowFrame(CBmp* view, Bitmap* picture, int owned);

@@ -27,6 +27,12 @@ void InvalidateAfterReplace(CBmp* view, const Bitmap* picture, int32_t oldWidth,
 void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
   CBmp* view = CBmpFromWindow(window);
   if (!view) return;
+  // The frame path is refused while a transition runs (transition/show_frame.h):
+  // the frame, its place and size, and any motion stay as they are.
+  if (view->inTransition && (view->frameMode || (picture && ViewMotionWanted(view)))) {
+    if (picture && owns) ViewReleasePicture(picture);
+    return;
+  }
   ViewMotionStop(view);
   // A picture that moves takes the frame path, whose frame the motion
   // redraws; a still one after it goes the direct way again, as before.
@@ -158,7 +164,7 @@ void CBmpHoldMotion(HWND window, int hold) {
 void CBmpEndTransition(HWND window) {
   CBmp* view = CBmpFromWindow(window);
   if (!view || !view->inTransition) return;
-  TransitionCutShort(view);
+  view->endTransition = 1;
 }
 
 namespace {

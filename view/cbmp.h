@@ -121,7 +121,12 @@ class CBmp {
   // An effect bit the next transition uses instead of the next of `effects`,
   // leaving the turn of `effects` where it stands; 0 = none.
   uint32_t onceEffect = 0;
+  // Set for exactly the duration of RunTransition; a view runs one
+  // transition at a time (transition/run_transition.h).
   int32_t inTransition = 0;
+  // Set by CBmpEndTransition: the running transition stops after the
+  // message being handled. Cleared when a transition starts.
+  int32_t endTransition = 0;
   // Buttons (VIEW_BUTTON_*) whose press ended a transition: the view drops
   // their next release, so that such a click does nothing else.
   uint32_t transitionButtons = 0;

@@ -2,7 +2,7 @@
 // enabled set, the first picture shown at once, the one-second duration with
 // other messages handled meanwhile, the messages that cut a transition short
 // (and are kept from the windows), a view destroyed mid-transition and a
-// picture change nested in a running transition.
+// picture handed over while a transition runs, which is refused.
 #include <algorithm>
 #include <cstdlib>
 
@@ -342,27 +342,54 @@ TEST_F(Engine, ViewDestroyedDuringTheTransition) {
   }
 }
 
-TEST_F(Engine, PictureChangeNestedInATransition) {
-  CBmpSetEffects(view, EFFECT_DOORS_OPEN_V | EFFECT_FADE);
-  ShowFirst(first);
-  const Shown nested{100, 100, Checks(kWhite, kBlack)};
-  int nestedResult = -1;
-  int32_t inTransitionAfterNested = 0;
-  StartProbe(300, [&] {
-    StopProbe();
-    nestedResult = CBmpSetBitmapTransition(view, MakePicture(nested.width, nested.height, nested.colour), 1);
-    inTransitionAfterNested = object()->inTransition;
-  });
-  EXPECT_EQ(Change(second), TRANSITION_DONE);
-  EXPECT_EQ(nestedResult, TRANSITION_DONE);
-  EXPECT_NE(inTransitionAfterNested, 0) << "the outer transition still runs";
-  EXPECT_GE(elapsed, 1300u);
-  ASSERT_NE(object()->frame, nullptr);
-  EXPECT_EQ(object()->frame->width, second.width);
-  EXPECT_EQ(object()->scrollX, (second.width - kClientWidth) / 2);
-  EXPECT_EQ(object()->displayMap.displayWidth, second.width);
-  Pump();
-  EXPECT_EQ(Differences(screen->capture(), second), "");
+// A handler dispatched between the steps hands the view another picture,
+// animated or not: nothing of it reaches the view, the running transition
+// goes on to its end and installs its own picture, and the fade, which mixes
+// from the frame on screen, still mixes from the old picture.
+TEST_F(Engine, APictureHandedOverDuringATransitionIsRefused) {
+  const Shown other{100, 100, Checks(kWhite, kBlack)};
+  struct Case {
+    const char* what;
+    bool frameMode;
+    bool animated;
+  } cases[] = {
+      {"with a transition", false, true},
+      {"with a transition, in frame mode", true, true},
+      {"without one, in frame mode", true, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Close();
+    Open(32);
+    CBmpSetRenderMode(view, c.frameMode ? 1 : 0, 0);
+    CBmpSetEffects(view, EFFECT_FADE);
+    ShowFirst(first);
+    const DisplayBitmap* oldFrame = object()->frame;
+    int refused = -1;
+    bool sameFrame = false, samePlace = false, stillRunning = false;
+    StartProbe(300, [&] {
+      StopProbe();
+      const int32_t scrollX = object()->scrollX, width = object()->displayMap.displayWidth;
+      Bitmap* picture = MakePicture(other.width, other.height, other.colour);
+      if (c.animated)
+        refused = CBmpSetBitmapTransition(view, picture, 1);
+      else
+        CBmpSetBitmap(view, picture, 1, 1), refused = TRANSITION_REFUSED;
+      sameFrame = object()->frame == oldFrame;
+      samePlace = object()->scrollX == scrollX && object()->displayMap.displayWidth == width;
+      stillRunning = object()->inTransition != 0;
+    });
+    EXPECT_EQ(Change(second), TRANSITION_DONE);
+    EXPECT_EQ(refused, TRANSITION_REFUSED);
+    EXPECT_TRUE(sameFrame) << "the old frame, which the fade mixes from, stays";
+    EXPECT_TRUE(samePlace);
+    EXPECT_TRUE(stillRunning) << "the running transition goes on";
+    EXPECT_EQ(object()->inTransition, 0);
+    ASSERT_NE(object()->frame, nullptr);
+    EXPECT_EQ(object()->frame->width, second.width);
+    Pump();
+    EXPECT_EQ(Differences(screen->capture(), second), "");
+  }
 }
 
 TEST_F(Engine, PictureThatCannotBeShownLeavesTheBackground) {
