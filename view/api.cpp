@@ -142,7 +142,7 @@ void CBmpSetRenderMode(HWND window, int mode, int smoothEnlarge) {
   if (!view) return;
   view->frameMode = 0;
   view->smoothReduce = 0;
-  if (mode == 2)
+  if (mode == CBMP_RENDER_SMOOTH_REDUCE)
     view->smoothReduce = 1;
   else
     view->frameMode = mode;

@@ -39,9 +39,17 @@ enum FitMode : int32_t {
 // Bits of CBmp::state.
 constexpr uint32_t VIEW_OWNS_BITMAP = 0x1;
 constexpr uint32_t VIEW_HIDE_CAPTION = 0x80;
-// Bit of CBmp::options: a layout during a resize to a width other than the
-// screen's lets a smoothing job finish in the background.
+// Bit of CBmp::options, a word of its own: that it has the same value as
+// VIEW_HIDE_CAPTION means nothing. A layout during a resize to a width other
+// than the screen's lets a smoothing job finish in the background.
 constexpr uint32_t VIEW_RESIZING = 0x80;
+
+// Modes of CBmpSetRenderMode. Any other nonzero mode is frame mode too.
+enum : int {
+  CBMP_RENDER_DIRECT = 0,          // pictures painted through the display map
+  CBMP_RENDER_FRAME = 1,           // frame mode: every picture becomes a frame
+  CBMP_RENDER_SMOOTH_REDUCE = 2,   // direct, reductions smoothed in the background
+};
 // Bits of CBmp::buttons.
 constexpr uint32_t VIEW_BUTTON_RIGHT = 0x1;
 constexpr uint32_t VIEW_BUTTON_MIDDLE = 0x2;

@@ -172,7 +172,7 @@ void BM_ScaleBitmap4000To1920(benchmark::State& state) {
 // The job as the layout runs it: a worker started, waited for, its result taken.
 void BM_ScaleJob4000To1920(benchmark::State& state) {
   Stage stage(1920, 1440, 32);
-  CBmpSetRenderMode(stage.view, 2, 0);
+  CBmpSetRenderMode(stage.view, CBMP_RENDER_SMOOTH_REDUCE, 0);
   CBmp* view = CBmpFromWindow(stage.view);
   Bitmap* picture = Load12MP();
   view->bitmap = picture;  // held without a layout, so only the job is timed

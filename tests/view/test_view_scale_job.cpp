@@ -63,7 +63,7 @@ TEST_P(ViewScaleJob, WhichDisplaysGetASmoothedCopy) {
 }
 
 TEST_P(ViewScaleJob, SmoothedCopyIsShownAndKeptForTheSameSize) {
-  CBmpSetRenderMode(view, 2, 0);
+  CBmpSetRenderMode(view, CBMP_RENDER_SMOOTH_REDUCE, 0);
   // One-pixel checks reduced by half become an even mix everywhere.
   CBmpSetBitmap(view, MakePicture(1600, 1200, Checks), 1, 1);
   Pump();
@@ -82,7 +82,7 @@ TEST_P(ViewScaleJob, SmoothedCopyIsShownAndKeptForTheSameSize) {
 // A resize to a width other than the screen's lets the job finish in the
 // background; its completion message hands the copy over.
 TEST_P(ViewScaleJob, BackgroundJobReportsThroughItsMessage) {
-  CBmpSetRenderMode(view, 2, 0);
+  CBmpSetRenderMode(view, CBMP_RENDER_SMOOTH_REDUCE, 0);
   CBmpSetBitmap(view, MakePicture(1600, 1200, Checks), 1, 1);
   Pump();
   MoveWindow(view, 0, 0, 400, 300, TRUE);
@@ -95,7 +95,7 @@ TEST_P(ViewScaleJob, BackgroundJobReportsThroughItsMessage) {
 }
 
 TEST_P(ViewScaleJob, ReplacingThePictureCancelsTheJob) {
-  CBmpSetRenderMode(view, 2, 0);
+  CBmpSetRenderMode(view, CBMP_RENDER_SMOOTH_REDUCE, 0);
   CBmpSetBitmap(view, MakePicture(4000, 3000, Checks), 1, 1);
   Pump();
   testing::internal::CaptureStdout();
@@ -112,7 +112,7 @@ TEST_P(ViewScaleJob, ReplacingThePictureCancelsTheJob) {
 }
 
 TEST_P(ViewScaleJob, DestroyingTheViewCancelsTheJob) {
-  CBmpSetRenderMode(view, 2, 0);
+  CBmpSetRenderMode(view, CBMP_RENDER_SMOOTH_REDUCE, 0);
   CBmpSetBitmap(view, MakePicture(4000, 3000, Checks), 1, 1);
   Pump();
   testing::internal::CaptureStdout();
