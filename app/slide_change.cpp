@@ -1,48 +1,57 @@
-// The requests put off while a change runs; see the header. One show runs
-// per process and its changes run on the one user-interface thread, so the
-// state is process-wide.
+// The show's change record; see the header.
 #include "slide_change.h"
 
+#include "slide_window.h"
 #include "view/cbmp.h"
 
-namespace {
-
-struct ChangeState {
-  bool putOff = false;
-  int32_t putOffKind = 0;
-  bool timerAtEnd = false;
-  bool resumed = false;
-};
-
-ChangeState g_change;
-
-}  // namespace
-
-void SlideChangeBegin() { g_change = ChangeState{}; }
-
-void SlideChangePutOff(SlideShow* show, int32_t kind) {
-  g_change.putOff = true;
-  g_change.putOffKind = kind;
-  CBmpEndTransition(show->view);
+void SlideEnd(HWND window) {
+  SlideShow* show = SlideFromWindow(window);
+  if (show && show->change.running) {
+    show->change.endPending = true;
+    return;
+  }
+  DestroyWindow(window);
 }
 
-bool SlideChangeTakePutOff(int32_t* kind) {
-  if (!g_change.putOff) return false;
-  g_change.putOff = false;
-  *kind = g_change.putOffKind;
+void SlideChangeEnter(SlideShow* show, bool byWheel) {
+  show->change = SlideChange{};
+  show->change.running = true;
+  show->change.startedByWheel = byWheel;
+}
+
+bool SlideChangeLeave(HWND window, SlideShow* show) {
+  const bool end = show->change.endPending;
+  show->change = SlideChange{};
+  if (!end) return false;
+  DestroyWindow(window);
   return true;
 }
 
-void SlideChangeTimerAtStart(bool running) {
-  g_change.timerAtEnd = running;
-  g_change.resumed = false;
+bool SlideChangeRunning(const SlideShow* show) { return show->change.running; }
+
+bool SlideChangeDropsWheel(const SlideShow* show) { return show->change.running && show->change.startedByWheel; }
+
+void SlideChangePutOff(SlideShow* show, int32_t kind, bool byWheel) {
+  show->change.requestWaiting = true;
+  show->change.requestKind = kind;
+  show->change.requestByWheel = byWheel;
+  CBmpEndTransition(show->view);
 }
 
-void SlideChangePauseOrResume() {
-  g_change.timerAtEnd = !g_change.timerAtEnd;
-  g_change.resumed = g_change.timerAtEnd;
+bool SlideChangeTakePutOff(SlideShow* show, int32_t* kind) {
+  if (!show->change.requestWaiting) return false;
+  show->change.requestWaiting = false;
+  show->change.startedByWheel = show->change.requestByWheel;
+  *kind = show->change.requestKind;
+  return true;
 }
 
-bool SlideChangeTimerAtEnd() { return g_change.timerAtEnd; }
+void SlideChangeTimerAtStart(SlideShow* show, bool running) {
+  show->change.timerAtEnd = running;
+  show->change.resumed = false;
+}
 
-bool SlideChangeResumed() { return g_change.resumed; }
+void SlideChangePauseOrResume(SlideShow* show) {
+  show->change.timerAtEnd = !show->change.timerAtEnd;
+  show->change.resumed = show->change.timerAtEnd;
+}

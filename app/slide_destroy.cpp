@@ -6,7 +6,7 @@
 
 #include "music_player.h"
 #include "payload_reader.h"
-#include "slide_end.h"
+#include "slide_change.h"
 #include "slide_handlers.h"
 #include "slide_help.h"
 #include "slide_kiosk.h"
@@ -29,7 +29,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   KillTimer(window, ID_SLIDE_TIMER);
   SlidePrefetchStop();
   show->timerId = 0;
-  show->state = 0;
+  show->state = SLIDE_STATE_DECODING;
   free(show->order);
   show->order = nullptr;
   PayloadRelease(show);

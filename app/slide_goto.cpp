@@ -18,7 +18,6 @@
 #include "payload_reader.h"
 #include "slide_change.h"
 #include "slide_delay.h"
-#include "slide_end.h"
 #include "slide_fit.h"
 #include "slide_help.h"
 #include "slide_pause_mark.h"
@@ -27,6 +26,7 @@
 #include "slide_shuffle.h"
 #include "slide_window.h"
 #include "transition/effects.h"
+#include "transition/pace_frame.h"
 #include "view/cbmp.h"
 
 namespace {
@@ -119,14 +119,14 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
     KillTimer(window, ID_SLIDE_TIMER);
     show->timerId = 0;
   }
-  SlideChangeTimerAtStart(timerWasRunning);
+  SlideChangeTimerAtStart(show, timerWasRunning);
   const int32_t i = NextEntry(show, kind);
   if (i < 0) {
     SlideEnd(window);
     return false;
   }
   show->current = i;
-  show->state = 0;
+  show->state = SLIDE_STATE_DECODING;
   Bitmap* picture = LoadEntry(show, i);
   if (!picture) {
     // The view shows only its background; the retry always goes forward.
@@ -134,20 +134,20 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, SLIDE_RETRY_MS, nullptr);
     return true;
   }
-  show->state = 1;
+  show->state = SLIDE_STATE_DECODED;
   const int transition = ShowPicture(window, show, picture);
   SetWindowTextA(window, show->entries[i].name);
   if (show->observer.pictureShown) show->observer.pictureShown(show, i, show->observer.context);
   SlideHelpAfterChange(show);
-  if (transition == 1) {
+  if (transition == TRANSITION_CLOSE) {
     PostMessageA(window, WM_CLOSE, 0, 0);
     return false;
   }
-  if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == 1 && SlideChangeTimerAtEnd()) {
-    const UINT wait = SlideChangeResumed() ? SLIDE_RESUME_MS : SlideDelayMilliseconds(DisplaySeconds(show, i));
+  if ((show->flags & SHOW_AUTO_ADVANCE) && show->state == SLIDE_STATE_DECODED && show->change.timerAtEnd) {
+    const UINT wait = show->change.resumed ? SLIDE_RESUME_MS : SlideDelayMilliseconds(DisplaySeconds(show, i));
     show->timerId = SetTimer(window, ID_SLIDE_TIMER, wait, nullptr);
   }
-  if (SlideEndPending()) return false;
+  if (show->change.endPending) return false;
   SlidePrefetchAfterChange(window, show);
   return true;
 }
@@ -156,23 +156,26 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
 // picture a cut-short change installed is painted first, so that it is on
 // screen, under its own title, when the next change starts from it.
 void GoToAndWhatWasPutOff(HWND window, SlideShow* show, int32_t kind) {
-  SlideChangeBegin();
-  while (GoTo(window, show, kind) && SlideChangeTakePutOff(&kind)) UpdateWindow(show->view);
+  while (GoTo(window, show, kind) && SlideChangeTakePutOff(show, &kind)) UpdateWindow(show->view);
   // A paused show stays paused through changes asked for by hand, and the
   // retry after a picture that cannot be decoded starts the timer again.
   SlideShowPauseMark(show);
 }
 
-}  // namespace
-
-void SlideGoTo(HWND window, int32_t kind) {
+void Request(HWND window, int32_t kind, bool byWheel) {
   SlideShow* show = SlideFromWindow(window);
   if (!show) return;
-  if (SlideGoToRunning()) {
-    SlideChangePutOff(show, kind);
+  if (SlideChangeRunning(show)) {
+    SlideChangePutOff(show, kind, byWheel);
     return;
   }
-  SlideGoToEnter();
+  SlideChangeEnter(show, byWheel);
   GoToAndWhatWasPutOff(window, show, kind);
-  SlideGoToLeave(window);
+  SlideChangeLeave(window, show);
 }
+
+}  // namespace
+
+void SlideGoTo(HWND window, int32_t kind) { Request(window, kind, false); }
+
+void SlideGoToByWheel(HWND window, int32_t kind) { Request(window, kind, true); }

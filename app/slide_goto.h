@@ -26,3 +26,5 @@ constexpr UINT SLIDE_RESUME_MS = 100;
 
 // The record comes from the window's user data; nothing happens without one.
 void SlideGoTo(HWND window, int32_t kind);
+// The same, asked for by a wheel turn (the wheel's rule: slide_show.h).
+void SlideGoToByWheel(HWND window, int32_t kind);

@@ -2,7 +2,6 @@
 // characters, the wheel, timer ticks, posted go-to requests and the view's
 // click notices. Each only chooses a request kind for SlideGoTo, or ends the show.
 #include "slide_change.h"
-#include "slide_end.h"
 #include "slide_goto.h"
 #include "slide_handlers.h"
 #include "slide_help.h"
@@ -12,10 +11,6 @@
 
 namespace {
 
-// Set while a wheel turn's go-to runs: a transition pumps messages, and the
-// turns that arrive meanwhile are dropped rather than stacked.
-bool wheelBusy = false;
-
 // Space and Pause: pause or resume an auto-advancing show, else go forward.
 // During a change the timer is stopped until the change ends; what the key
 // decides then is whether the change arms it again.
@@ -24,8 +19,8 @@ void PauseOrNext(HWND window, SlideShow* show) {
     SlideGoTo(window, GOTO_NEXT);
     return;
   }
-  if (SlideGoToRunning()) {
-    SlideChangePauseOrResume();
+  if (SlideChangeRunning(show)) {
+    SlideChangePauseOrResume(show);
   } else if (show->timerId != 0) {
     KillTimer(window, ID_SLIDE_TIMER);
     show->timerId = 0;
@@ -134,10 +129,8 @@ LRESULT SlideOnTimer(HWND window, UINT, WPARAM, LPARAM) {
 
 LRESULT SlideOnWheel(HWND window, UINT, WPARAM wParam, LPARAM) {
   SlideShow* show = SlideFromWindow(window);
-  if (!show || SlideIsKiosk(show) || wheelBusy || SlideHelpTakesWheel(show)) return 0;
-  wheelBusy = true;
-  SlideGoTo(window, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? GOTO_PREVIOUS : GOTO_NEXT);
-  wheelBusy = false;
+  if (!show || SlideIsKiosk(show) || SlideChangeDropsWheel(show) || SlideHelpTakesWheel(show)) return 0;
+  SlideGoToByWheel(window, GET_WHEEL_DELTA_WPARAM(wParam) > 0 ? GOTO_PREVIOUS : GOTO_NEXT);
   return 0;
 }
 

@@ -1,7 +1,7 @@
 // Kiosk shows; see the header.
 #include "slide_kiosk.h"
 
-#include "slide_end.h"
+#include "slide_change.h"
 #include "view/cbmp.h"
 
 namespace {

@@ -56,6 +56,35 @@ struct PictureEntry {
 };
 static_assert(sizeof(PictureEntry) == 264);
 
+// SlideShow::state: whether the change under way has its picture yet.
+enum : int32_t {
+  SLIDE_STATE_DECODING = 0,  // from the start of a change until its picture is decoded
+  SLIDE_STATE_DECODED = 1,
+};
+
+// SlideShow::timerId before the first go-to: not a timer but a marker that
+// counts as "running", so that the first go-to of an auto-advancing show
+// arms the real one. Nonzero timerId always means the timer counts as armed.
+constexpr uint32_t SLIDE_TIMER_MARKER = 1;
+
+// A picture change of the show and what waits for it; slide_change.h. One
+// go-to runs at a time: a transition pumps messages, and requests that
+// arrive meanwhile wait here instead of starting a change inside it.
+struct SlideChange {
+  bool running;          // a go-to is under way
+  // The wheel's rule: a wheel turn during a change that a wheel turn asked
+  // for (at once, or put off and carried out now) is dropped, so that a
+  // spun wheel does not queue up pictures; one during any other change is
+  // put off like a key.
+  bool startedByWheel;
+  bool requestWaiting;   // a request arrived meanwhile; the latest is kept
+  int32_t requestKind;
+  bool requestByWheel;
+  bool timerAtEnd;       // whether the change arms the auto-advance timer as it ends
+  bool resumed;          // ... with the short resume wait instead of the delay
+  bool endPending;       // the show is to end once the go-to has returned
+};
+
 struct SlideShow {
   int32_t state;
   HWND view;
@@ -84,4 +113,5 @@ struct SlideShow {
   ShowExtension extension;  // the payload's extension block; all zero without one
   HFONT overlayFont;        // the help panel's and the hint's font (slide_help.h)
   SlideObserver observer;   // all zero: nobody is told
+  SlideChange change;       // the change under way, if any
 };

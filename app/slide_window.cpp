@@ -86,7 +86,7 @@ LRESULT SlideOnCreate(HWND window, UINT, WPARAM, LPARAM lParam) {
   show->view = CBmpCreate(slideInstance, window, WS_VISIBLE, show->backgroundColour, nullptr);
   CBmpSetFitMode(show->view, (show->flags & SHOW_FIT_ENLARGE) ? FitWindow : FitLarger);
   CBmpSetEffects(show->view, show->effectMask);
-  if (show->flags & SHOW_FRAME_MODE) CBmpSetRenderMode(show->view, 1, 0);
+  if (show->flags & SHOW_FRAME_MODE) CBmpSetRenderMode(show->view, CBMP_RENDER_FRAME, 0);
   CBmpSetNotify(show->view, SlideNotify, show);
   SlideHelpStart(show);
   BOOL saved = FALSE;
@@ -140,8 +140,7 @@ HWND SlideCreate(SlideShow* show) {
   StartMusic(show);
   SlideShuffle(show);
   show->timerKind = GOTO_NEXT;
-  // A marker, not a timer: it makes the first go-to arm the real one.
-  if (show->flags & SHOW_AUTO_ADVANCE) show->timerId = 1;
+  if (show->flags & SHOW_AUTO_ADVANCE) show->timerId = SLIDE_TIMER_MARKER;
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   // A shuffled show starts at the first place of its order, with or without

@@ -111,6 +111,32 @@ TEST_F(PlayerChanges, RequestsDuringAChangeEndOnTheLastPictureAskedFor) {
   }
 }
 
+// The wheel's rule: a turn during a change that a wheel turn asked for (at
+// once or put off) is dropped, one during any other change is put off like
+// a key; a key during a wheel's change is put off as always.
+TEST_F(PlayerChanges, AWheelTurnDuringAChangeTheWheelStartedIsDropped) {
+  struct Case {
+    const char* what;
+    const char* commands;  // the first change runs from 100 to 1100
+    int last;
+  } cases[] = {
+      {"the wheel, then the wheel", "100 wheel -1\n300 wheel -1\n500 wheel -1\n", 1},
+      {"the wheel, then a key", "100 wheel -1\n300 key Right\n", 2},
+      {"a key, then the wheel twice", "100 key Right\n300 wheel -1\n500 wheel -1\n", 2},
+      {"the wheel, a key, the wheel", "100 wheel -1\n300 key Right\n500 wheel -1\n", 3},
+  };
+  const std::string show = Make(FadingSpec(6));
+  for (const Case& c : cases) {
+    const std::string snapshot = Path("wheel.png");
+    std::remove(snapshot.c_str());
+    const ShowRun run = Play(show, std::string(c.commands) + SnapshotAt(4000, snapshot) + "9000 key Escape\n");
+    const std::vector<std::string> titles = run.titles();
+    ASSERT_FALSE(titles.empty()) << c.what;
+    EXPECT_EQ(titles.back().substr(titles.back().find(' ') + 1), Numbered("e", c.last)) << c.what;
+    EXPECT_EQ(EntryOnScreen(Snapshot(snapshot), 6), c.last) << c.what;
+  }
+}
+
 // The caption on screen is the one of the picture on screen: the screen
 // after two quick presses is the screen of a show that went to that picture
 // one press at a time.

@@ -13,7 +13,7 @@
 #include "music_player.h"
 #include "screen/virtual/virtual_screen.h"
 #include "show_fixture.h"
-#include "slide_end.h"
+#include "slide_change.h"
 #include "slide_goto.h"
 #include "slide_random.h"
 #include "slide_shuffle.h"
@@ -201,17 +201,18 @@ class SlideInProcess : public ::testing::Test {
 
 // An end asked for inside a go-to (as a transition's message pump would
 // deliver it) must not destroy the window, the view or the record under it.
-TEST_F(SlideInProcess, AnEndDuringAGoToWaitsUntilTheOutermostGoToReturns) {
+TEST_F(SlideInProcess, AnEndDuringAGoToWaitsUntilTheGoToReturns) {
   HWND window = Start();
   ASSERT_NE(window, nullptr);
-  SlideGoToEnter();
+  SlideShow* show = SlideFromWindow(window);
+  SlideChangeEnter(show, false);
   SendMessageA(window, WM_KEYDOWN, VK_ESCAPE, 0);
   SendMessageA(window, WM_CLOSE, 0, 0);
   SendMessageA(window, WM_SLIDE_GOTO, GOTO_LAST, 0);
   SendMessageA(window, WM_SLIDE_GOTO, GOTO_NEXT, 0);
   EXPECT_TRUE(IsWindow(window));
   EXPECT_EQ(SlideFromWindow(window)->current, 0) << "requests are put off, not run inside the go-to";
-  EXPECT_TRUE(SlideGoToLeave(window));
+  EXPECT_TRUE(SlideChangeLeave(window, show));
   EXPECT_FALSE(IsWindow(window));
   EXPECT_EQ(QuitCode(), 1);
 }
