@@ -180,6 +180,21 @@ int PayloadReadRecord(SlideShow* show, const PictureEntry* entry) {
   return PAYLOAD_OK;
 }
 
+int PayloadStreamBounds(const SlideShow* show, const PictureEntry* entry, PayloadStreamSpan* span) {
+  FILE* file = show->file;
+  const int64_t fileSize = file ? FileSize(file) : -1;
+  uint8_t lengthBytes[4];
+  if (fileSize < 0 || fseeko(file, entry->recordOffset, SEEK_SET) != 0 || fread(lengthBytes, 1, 4, file) != 4)
+    return PAYLOAD_BAD_RECORD;
+  span->start = int64_t(entry->recordOffset) + 4 + PayloadGetU32(lengthBytes);
+  span->end = fileSize;
+  for (int32_t k = 0; k < show->entryCount; ++k) {
+    const int64_t other = show->entries[k].recordOffset;
+    if (other > int64_t(entry->recordOffset) && other < span->end) span->end = other;
+  }
+  return span->end > span->start ? PAYLOAD_OK : PAYLOAD_BAD_RECORD;
+}
+
 void PayloadRelease(SlideShow* show) {
   free(show->entries);
   show->entries = nullptr;

@@ -62,6 +62,17 @@ int PayloadRead(SlideShow* show, FILE* file, int64_t start, PayloadMusicSink sin
 // first byte of the JPEG stream, right behind the whole stored text.
 int PayloadReadRecord(SlideShow* show, const PictureEntry* entry);
 
+// Where the entry's JPEG stream lies in `show->file`: from the byte after its
+// whole stored caption text up to the next record in the file (the lowest
+// record offset above this one) or the file's end. The file position is
+// left anywhere. PAYLOAD_BAD_RECORD when the record's length cannot be read
+// or no byte of stream is left.
+struct PayloadStreamSpan {
+  int64_t start;
+  int64_t end;  // one past the last byte
+};
+int PayloadStreamBounds(const SlideShow* show, const PictureEntry* entry, PayloadStreamSpan* span);
+
 // Releases the entry table and the extension read by PayloadRead.
 void PayloadRelease(SlideShow* show);
 

@@ -27,7 +27,7 @@ LRESULT SlideOnDestroy(HWND window, UINT, WPARAM, LPARAM) {
   CBmpSetCursorHideDelay(show->view, 0);
   SlideKioskStop(show);
   KillTimer(window, ID_SLIDE_TIMER);
-  SlidePrefetchStop();
+  SlidePrefetchStop(show);
   show->timerId = 0;
   show->state = SLIDE_STATE_DECODING;
   free(show->order);

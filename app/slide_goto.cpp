@@ -52,25 +52,24 @@ int32_t ApplyKind(const SlideShow* show, int32_t kind, int32_t i) {
   }
 }
 
-// The entry the request leads to, or -1 when the show ends here.
+// The entry the request leads to, or -1 when the show ends here; a wrap
+// draws the order anew, and a step through the order moves `orderPos`.
 int32_t NextEntry(SlideShow* show, int32_t kind) {
-  const bool throughOrder = ThroughOrder(show, kind);
-  int32_t i = ApplyKind(show, kind, throughOrder ? show->orderPos : show->current);
-  if (i < 0 || i >= show->entryCount) {
-    if (!(show->flags & SHOW_LOOP) || show->entryCount <= 0) return -1;
-    i = i < 0 ? show->entryCount - 1 : 0;
-    SlideShuffle(show, throughOrder ? i : 0);
-  }
-  if (throughOrder) {
+  const SlideStep step = SlideNextStep(show, kind);
+  if (step.index < 0) return -1;
+  int32_t i = step.index;
+  if (step.wraps) SlideShuffle(show, step.throughOrder ? i : 0);
+  if (step.throughOrder) {
     show->orderPos = i;
     i = show->order[i];
   }
   return i;
 }
 
-// Reads the record of entry `i` and decodes its picture; null when either fails.
-Bitmap* LoadEntry(SlideShow* show, int32_t i) {
-  if (Bitmap* prepared = SlidePrefetchTake(show, i)) return prepared;
+// Reads the record of entry `i` and decodes its picture; null when either
+// fails. A picture prepared ahead comes with the frame made for it.
+Bitmap* LoadEntry(SlideShow* show, int32_t i, FramePrepared* prepared) {
+  if (Bitmap* ready = SlidePrefetchTake(show, i, prepared)) return ready;
   if (PayloadReadRecord(show, &show->entries[i]) != PAYLOAD_OK) return nullptr;
   Bitmap* picture = nullptr;
   SlideLoadPicture(show->file, (show->flags & SHOW_FRAME_MODE) != 0, &picture);
@@ -91,7 +90,7 @@ void AskForMotion(const SlideShow* show) {
 }
 
 // Caption, gamma and the picture itself; returns the transition's result.
-int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
+int ShowPicture(HWND window, SlideShow* show, Bitmap* picture, FramePrepared* prepared) {
   SlideFitWindow(window, show, picture->width, picture->height);
   if ((show->flags & SHOW_FULL_SCREEN) && (show->flags & SHOW_CAPTION))
     CBmpSetCaption(show->view, show->captionText, show->font, &show->captionStyle);
@@ -103,11 +102,11 @@ int ShowPicture(HWND window, SlideShow* show, Bitmap* picture) {
   if ((show->flags & SHOW_TRANSITIONS) && show->effectMask != 0) {
     const PictureExtra* extra = ShowPictureExtra(&show->extension, show->current);
     CBmpSetNextEffect(show->view, extra ? extra->effect & EFFECT_ALL : 0);
-    const int result = CBmpSetBitmapTransition(show->view, picture, 1);
+    const int result = CBmpSetBitmapTransition(show->view, picture, 1, prepared);
     CBmpSetNextEffect(show->view, 0);  // unused when nothing was on screen to change from
     return result;
   }
-  CBmpSetBitmap(show->view, picture, 1, 1);
+  CBmpSetBitmap(show->view, picture, 1, 1, prepared);
   return 0;
 }
 
@@ -127,7 +126,8 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
   }
   show->current = i;
   show->state = SLIDE_STATE_DECODING;
-  Bitmap* picture = LoadEntry(show, i);
+  FramePrepared prepared{};
+  Bitmap* picture = LoadEntry(show, i, &prepared);
   if (!picture) {
     // The view shows only its background; the retry always goes forward.
     CBmpSetBitmap(show->view, nullptr, 0, 1);
@@ -135,7 +135,7 @@ bool GoTo(HWND window, SlideShow* show, int32_t kind) {
     return true;
   }
   show->state = SLIDE_STATE_DECODED;
-  const int transition = ShowPicture(window, show, picture);
+  const int transition = ShowPicture(window, show, picture, &prepared);
   SetWindowTextA(window, show->entries[i].name);
   if (show->observer.pictureShown) show->observer.pictureShown(show, i, show->observer.context);
   SlideHelpAfterChange(show);
@@ -175,6 +175,18 @@ void Request(HWND window, int32_t kind, bool byWheel) {
 }
 
 }  // namespace
+
+SlideStep SlideNextStep(const SlideShow* show, int32_t kind) {
+  SlideStep step{-1, ThroughOrder(show, kind), false};
+  int32_t i = ApplyKind(show, kind, step.throughOrder ? show->orderPos : show->current);
+  if (i < 0 || i >= show->entryCount) {
+    if (!(show->flags & SHOW_LOOP) || show->entryCount <= 0) return step;
+    i = i < 0 ? show->entryCount - 1 : 0;
+    step.wraps = true;
+  }
+  step.index = i;
+  return step;
+}
 
 void SlideGoTo(HWND window, int32_t kind) { Request(window, kind, false); }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "slide_show.h"
 #include "windows.h"
 
 // Request kinds. Any other value reloads the picture on screen.
@@ -18,6 +19,14 @@ enum : int32_t {
   GOTO_PREVIOUS_STORED = 4,  // one back in stored order
   GOTO_NEXT_STORED = 5,      // one forward in stored order
 };
+
+// Where a request leads from the show as it stands, without changing it.
+struct SlideStep {
+  int32_t index;      // -1: the show ends here; else an entry, or a position of the order
+  bool throughOrder;  // `index` is a position of the shuffled order
+  bool wraps;         // a looping show wrapped around (the order is then drawn anew)
+};
+SlideStep SlideNextStep(const SlideShow* show, int32_t kind);
 
 // Wait before the next picture after one that cannot be decoded.
 constexpr UINT SLIDE_RETRY_MS = 10;

@@ -16,9 +16,9 @@
 
 #include "display/frame.h"
 #include "image/jpeg_load.h"
-#include "payload_bytes.h"
 #include "payload_reader.h"
 #include "place_facts.h"
+#include "slide_goto.h"
 #include "view/cbmp.h"
 #include "view/layout.h"
 
@@ -48,26 +48,22 @@ struct Running {
   std::thread worker;
 };
 
-struct Prefetch {
-  bool enabled = true;
-  int handedOver = 0;
+// A test and bench switch, and a count of what changes took.
+bool g_enabled = true;
+int g_handedOver = 0;
+
+}  // namespace
+
+// What the show prepares ahead; the show owns it (SlideShow::prefetch), and
+// the end of the show cancels and joins its workers (SlidePrefetchStop).
+struct SlidePrefetch {
   HWND window = nullptr;
   int32_t entry = -1;
   Running current;
   std::vector<Running> retired;  // discarded, finishing after their cancel
 };
 
-void StopAtExit();
-
-Prefetch& State() {
-  static Prefetch* state = [] {
-    // A program may end without its window's end (exit from anywhere): the
-    // worker is stopped before what it uses goes away.
-    std::atexit(StopAtExit);
-    return new Prefetch;  // interface thread only; lives to the end
-  }();
-  return *state;
-}
+namespace {
 
 void DestroyPicture(Bitmap* picture) {
   if (!picture) return;
@@ -103,12 +99,12 @@ void Finish(Running& r) {
   r = Running{};
 }
 
-void ReapRetired(Prefetch& p) {
+void ReapRetired(SlidePrefetch& p) {
   for (Running& r : p.retired) Finish(r);
   p.retired.clear();
 }
 
-void Discard(Prefetch& p) {
+void Discard(SlidePrefetch& p) {
   if (p.current.job) {
     p.current.job->cancel.store(1, std::memory_order_relaxed);
     try {
@@ -120,54 +116,40 @@ void Discard(Prefetch& p) {
   }
   p.entry = -1;
   p.window = nullptr;
-  ViewDeleteFrame(FrameWithdraw());  // an offer the last change did not take
 }
 
 // The entry GOTO_NEXT would lead to, without changing the show; -1 when it
-// would end the show or draw a new order.
+// would end the show or draw a new order (a wrap through the order).
 int32_t NextForward(const SlideShow* show) {
-  if (show->entryCount <= 0 || !show->entries) return -1;
-  const bool throughOrder = show->order != nullptr;
-  int32_t i = (throughOrder ? show->orderPos : show->current) + 1;
-  if (i < 0 || i >= show->entryCount) {
-    if (!(show->flags & SHOW_LOOP) || throughOrder) return -1;
-    i = 0;
-  }
-  return throughOrder ? show->order[i] : i;
+  if (!show->entries) return -1;
+  const SlideStep step = SlideNextStep(show, GOTO_NEXT);
+  if (step.index < 0 || (step.wraps && step.throughOrder)) return -1;
+  return step.throughOrder ? show->order[step.index] : step.index;
 }
 
 // The JPEG stream of entry i, read from the show's file.
 bool ReadStream(const SlideShow* show, int32_t i, std::vector<uint8_t>* out) {
-  FILE* file = show->file;
-  const uint32_t offset = show->entries[i].recordOffset;
-  uint8_t lengthBytes[4];
-  if (!file || fseeko(file, offset, SEEK_SET) != 0 || fread(lengthBytes, 1, 4, file) != 4) return false;
-  const uint64_t start = uint64_t(offset) + 4 + PayloadGetU32(lengthBytes);
-  if (fseeko(file, 0, SEEK_END) != 0) return false;
-  uint64_t end = uint64_t(ftello(file));
-  for (int32_t k = 0; k < show->entryCount; ++k) {
-    const uint64_t other = show->entries[k].recordOffset;
-    if (other > offset && other < end) end = other;
-  }
-  if (end <= start || end - start > kMostStreamBytes) return false;
+  PayloadStreamSpan span{};
+  if (PayloadStreamBounds(show, &show->entries[i], &span) != PAYLOAD_OK) return false;
+  if (uint64_t(span.end - span.start) > kMostStreamBytes) return false;
   try {
-    out->resize(size_t(end - start));
+    out->resize(size_t(span.end - span.start));
   } catch (...) {
     return false;
   }
-  return fseeko(file, off_t(start), SEEK_SET) == 0 && fread(out->data(), 1, out->size(), file) == out->size();
+  FILE* file = show->file;
+  return fseeko(file, off_t(span.start), SEEK_SET) == 0 && fread(out->data(), 1, out->size(), file) == out->size();
 }
-
-void StopAtExit() { SlidePrefetchStop(); }
 
 }  // namespace
 
 void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
-  Prefetch& p = State();
-  ViewDeleteFrame(FrameWithdraw());
   // Without a thread beside this one the change decodes the picture as soon
   // as preparing it here would.
-  if (!p.enabled || !show || !PlaceHasThreads()) return;
+  if (!g_enabled || !show || !PlaceHasThreads()) return;
+  if (!show->prefetch) show->prefetch = new (std::nothrow) SlidePrefetch;
+  if (!show->prefetch) return;
+  SlidePrefetch& p = *show->prefetch;
   const int32_t next = NextForward(show);
   if (p.current.job && p.window == window && p.entry == next) return;  // already on its way
   Discard(p);
@@ -198,10 +180,11 @@ void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
   p.entry = next;
 }
 
-Bitmap* SlidePrefetchTake(SlideShow* show, int32_t entry) {
-  Prefetch& p = State();
-  ViewDeleteFrame(FrameWithdraw());
-  if (!p.current.job || p.entry != entry || !show || show->view != p.current.job->facts.window) {
+Bitmap* SlidePrefetchTake(SlideShow* show, int32_t entry, FramePrepared* prepared) {
+  *prepared = FramePrepared{};
+  if (!show || !show->prefetch) return nullptr;
+  SlidePrefetch& p = *show->prefetch;
+  if (!p.current.job || p.entry != entry || show->view != p.current.job->facts.window) {
     Discard(p);
     return nullptr;
   }
@@ -216,29 +199,26 @@ Bitmap* SlidePrefetchTake(SlideShow* show, int32_t entry) {
       PayloadReadRecord(show, &show->entries[entry]) == PAYLOAD_OK) {
     picture = job.picture;
     job.picture = nullptr;
-    ++p.handedOver;
-    if (job.frame) FrameOffer(picture, &job.facts, job.screen, job.frame);
+    ++g_handedOver;
+    *prepared = FramePrepared{job.frame, job.facts, job.screen};
     job.frame = nullptr;
   }
   Finish(r);
   return picture;
 }
 
-void SlidePrefetchStop() {
-  Prefetch& p = State();
-  Discard(p);
-  ReapRetired(p);
+void SlidePrefetchStop(SlideShow* show) {
+  if (!show || !show->prefetch) return;
+  Discard(*show->prefetch);
+  ReapRetired(*show->prefetch);
+  delete show->prefetch;
+  show->prefetch = nullptr;
 }
 
-void SlidePrefetchEnable(bool on) {
-  Prefetch& p = State();
-  p.enabled = on;
-  if (!on) SlidePrefetchStop();
+void SlidePrefetchEnable(bool on) { g_enabled = on; }
+
+void SlidePrefetchWait(SlideShow* show) {
+  if (show && show->prefetch && show->prefetch->current.worker.joinable()) show->prefetch->current.worker.join();
 }
 
-void SlidePrefetchWait() {
-  Prefetch& p = State();
-  if (p.current.worker.joinable()) p.current.worker.join();
-}
-
-int SlidePrefetchHandedOver() { return State().handedOver; }
+int SlidePrefetchHandedOver() { return g_handedOver; }

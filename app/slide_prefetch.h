@@ -8,12 +8,15 @@
 // and decoding the entry would give, and waits for the worker if it is not
 // done yet.
 //
-// Everything here runs on the interface thread; the worker touches only its
-// own job (the bytes, the decoded picture, the frame) and posts nothing.
+// The show owns what it prepares (SlideShow::prefetch): its end cancels and
+// joins the worker, as the view does with its smoothing job. Everything
+// here runs on the interface thread; the worker touches only its own job
+// (the bytes, the decoded picture, the frame) and posts nothing.
 #pragma once
 
 #include <cstdint>
 
+#include "display/frame.h"
 #include "image/bitmap.h"
 #include "slide_show.h"
 #include "windows.h"
@@ -24,17 +27,20 @@
 void SlidePrefetchAfterChange(HWND window, SlideShow* show);
 
 // At a change to entry `entry`: when the prepared picture is that entry's
-// and sound, reads the entry's record as the change would (caption text),
-// offers its frame to the view's frame builder and gives the picture, owned
-// by the caller. Otherwise discards whatever was prepared and gives null.
-Bitmap* SlidePrefetchTake(SlideShow* show, int32_t entry);
+// and sound, reads the entry's record as the change would (caption text)
+// and gives the picture, owned by the caller, with the frame made ahead for
+// it in `*prepared` (none when none was made), for the view (CBmpSetBitmap*).
+// Otherwise discards whatever was prepared and gives null.
+Bitmap* SlidePrefetchTake(SlideShow* show, int32_t entry, FramePrepared* prepared);
 
-// Discards whatever was prepared and waits for the worker; at the show's end.
-void SlidePrefetchStop();
+// Cancels and joins the worker and releases whatever was prepared; at the
+// show's end, or when the program ends without it. A null show: nothing.
+void SlidePrefetchStop(SlideShow* show);
 
-// Test seam: off, nothing is prepared (each change reads and decodes itself).
+// Test seam: off, nothing is prepared from then on (each change reads and
+// decodes itself).
 void SlidePrefetchEnable(bool on);
-// Test and bench seam: waits until the worker has finished what it was given.
-void SlidePrefetchWait();
+// Test and bench seam: waits until the show's worker has finished what it was given.
+void SlidePrefetchWait(SlideShow* show);
 // Test seam: how many prepared pictures changes have taken so far.
 int SlidePrefetchHandedOver();

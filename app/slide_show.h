@@ -12,6 +12,7 @@
 #include "windows.h"
 
 class MusicPlayer;
+struct SlidePrefetch;
 struct SlideShow;
 
 // Told of each picture once it is the one on screen, its change (any
@@ -114,4 +115,5 @@ struct SlideShow {
   HFONT overlayFont;        // the help panel's and the hint's font (slide_help.h)
   SlideObserver observer;   // all zero: nobody is told
   SlideChange change;       // the change under way, if any
+  SlidePrefetch* prefetch;  // the next picture made ready (slide_prefetch.h); null until needed
 };

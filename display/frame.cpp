@@ -163,27 +163,21 @@ void FrameArea(const FrameView& view, const FrameScreen& screen, int* width, int
   *height = ownArea ? view.areaHeight : screen.height;
 }
 
-// The one frame offered, interface thread only.
-struct Offer {
-  const Bitmap* picture = nullptr;
-  FrameView view{};
-  FrameScreen screen{};
-  DisplayBitmap* frame = nullptr;
-};
-Offer offered;
-
-DisplayBitmap* TakeOffered(const Bitmap* picture, const FrameView& view, const FrameScreen& screen) {
-  if (!offered.frame || offered.picture != picture || !SameFacts(offered.view, offered.screen, view, screen))
-    return nullptr;
-  DisplayBitmap* frame = offered.frame;
-  offered = Offer{};
-  return frame;
-}
-
 void DeleteFrame(DisplayBitmap* frame) {
   if (!frame) return;
   if (frame->handle) DeleteObject(frame->handle);
   std::free(frame);
+}
+
+// The prepared frame when it was made with these facts, else null; the
+// prepared record is used up either way.
+DisplayBitmap* TakePrepared(FramePrepared* prepared, const FrameView& view, const FrameScreen& screen) {
+  if (!prepared || !prepared->frame) return nullptr;
+  DisplayBitmap* frame = prepared->frame;
+  prepared->frame = nullptr;
+  if (SameFacts(prepared->view, prepared->screen, view, screen)) return frame;
+  DeleteFrame(frame);
+  return nullptr;
 }
 
 }  // namespace
@@ -223,30 +217,21 @@ DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen,
   return frame;
 }
 
-void FrameOffer(const Bitmap* picture, const FrameView* view, const FrameScreen& screen, DisplayBitmap* frame) {
-  DeleteFrame(FrameWithdraw());
-  if (!picture || !view || !frame) {
-    DeleteFrame(frame);
-    return;
-  }
-  offered = Offer{picture, *view, screen, frame};
+void FramePreparedRelease(FramePrepared* prepared) {
+  if (!prepared) return;
+  DeleteFrame(prepared->frame);
+  prepared->frame = nullptr;
 }
 
-DisplayBitmap* FrameWithdraw() {
-  DisplayBitmap* frame = offered.frame;
-  offered = Offer{};
-  return frame;
-}
-
-DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns) {
-  if (!bitmap) return nullptr;
-  if (!view) {
-    if (owns) DestroyPicture(bitmap);
+DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns, FramePrepared* prepared) {
+  if (!bitmap || !view) {
+    FramePreparedRelease(prepared);
+    if (bitmap && owns) DestroyPicture(bitmap);
     return nullptr;
   }
   HDC dc = GetDC(view->window);
   const FrameScreen screen = ScreenOf(dc);
-  if (DisplayBitmap* ready = TakeOffered(bitmap, *view, screen)) {
+  if (DisplayBitmap* ready = TakePrepared(prepared, *view, screen)) {
     if (dc) ReleaseDC(view->window, dc);
     if (owns) DestroyPicture(bitmap);
     return ready;

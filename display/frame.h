@@ -38,13 +38,6 @@ int FrameFitSize(int pw, int ph, int sw, int sh, int fitWindow, int* width, int*
 void FrameStretch(DisplayBitmap* frame, const Bitmap* bitmap, int sx, int sy, int sw, int sh, float gamma, DWORD rop,
                   int halftone);
 
-// A new frame for the picture, or null when the record cannot be allocated.
-// With `owns` set the picture is destroyed afterwards whatever the outcome
-// (pixels freed, then the record, which must come from malloc or calloc).
-// When the picture cannot be shown or no DIB section can be made the frame
-// has no handle and a size of 0 x 0.
-DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns);
-
 // ---- frames made ahead, off the interface thread
 
 // The screen's facts a frame depends on, read on the interface thread.
@@ -52,6 +45,26 @@ struct FrameScreen {
   int width, height, depth;
 };
 FrameScreen FrameScreenOf(HWND window);
+
+// A frame made ahead for a picture (FrameBuildAhead), handed along with that
+// picture, and the facts and screen it was made with. `frame` is owned.
+struct FramePrepared {
+  DisplayBitmap* frame;
+  FrameView view;
+  FrameScreen screen;
+};
+// Deletes the prepared frame, if any, and leaves none.
+void FramePreparedRelease(FramePrepared* prepared);
+
+// A new frame for the picture, or null when the record cannot be allocated.
+// With `owns` set the picture is destroyed afterwards whatever the outcome
+// (pixels freed, then the record, which must come from malloc or calloc).
+// When the picture cannot be shown or no DIB section can be made the frame
+// has no handle and a size of 0 x 0. `prepared`, when given, is the frame
+// made ahead for this very picture: it is the result when it was made with
+// the same facts and screen, and is deleted otherwise; either way it is
+// used up (left without a frame).
+DisplayBitmap* FrameBuild(const FrameView* view, Bitmap* bitmap, int owns, FramePrepared* prepared = nullptr);
 
 // The frame FrameBuild would make for the picture with these facts, made
 // without the window system or the screen, so any thread may call it:
@@ -63,10 +76,3 @@ FrameScreen FrameScreenOf(HWND window);
 DisplayBitmap* FrameBuildAhead(const FrameView* view, const FrameScreen& screen, const Bitmap* bitmap,
                                HDC compatible);
 
-// Interface thread only. Offers a frame made ahead: FrameBuild, handed this
-// very picture with the same facts and screen, gives the frame instead of
-// building one (and still releases an owned picture). One offer at a time;
-// a new one replaces (and deletes) the last. FrameWithdraw takes back an
-// offer not used, for the caller to delete, or gives null.
-void FrameOffer(const Bitmap* picture, const FrameView* view, const FrameScreen& screen, DisplayBitmap* frame);
-DisplayBitmap* FrameWithdraw();

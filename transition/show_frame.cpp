@@ -52,8 +52,9 @@ int Animate(CBmp* view, DisplayBitmap* next, int32_t oldWidth, int32_t oldHeight
 
 }  // namespace
 
-int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
+int ShowFrame(CBmp* view, Bitmap* picture, int owned, FramePrepared* prepared) {
   if (view->inTransition) {
+    FramePreparedRelease(prepared);
     if (picture && owned) ViewReleasePicture(picture);
     return TRANSITION_REFUSED;
   }
@@ -69,12 +70,14 @@ int ShowFrame(CBmp* view, Bitmap* picture, int owned) {
     ViewAvailableArea(view, &facts.areaWidth, &facts.areaHeight);
     // A picture that moves is kept until its motion has what it needs.
     const bool moves = ViewMotionWanted(view);
-    next = FrameBuild(&facts, picture, moves ? 0 : owned);
+    next = FrameBuild(&facts, picture, moves ? 0 : owned, prepared);
     if (moves) {
       ViewMotionPrepare(view, next, picture);
       if (owned) ViewReleasePicture(picture);
     }
     if (next) Centre(view, next);
+  } else {
+    FramePreparedRelease(prepared);
   }
   view->motion.nextKind = 0;
   // An empty effect set would never find an effect to run.

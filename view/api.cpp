@@ -1,6 +1,7 @@
 // The view's public operations. Each finds the object through the window
 // and does nothing when the window has none.
 #include "display/device_bitmap.h"
+#include "display/frame.h"
 #include "view/cbmp.h"
 #include "view/layout.h"
 #include "view/motion.h"
@@ -24,12 +25,16 @@ void InvalidateAfterReplace(CBmp* view, const Bitmap* picture, int32_t oldWidth,
 
 }  // namespace
 
-void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
+void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll, FramePrepared* prepared) {
   CBmp* view = CBmpFromWindow(window);
-  if (!view) return;
+  if (!view) {
+    FramePreparedRelease(prepared);
+    return;
+  }
   // The frame path is refused while a transition runs (transition/show_frame.h):
   // the frame, its place and size, and any motion stay as they are.
   if (view->inTransition && (view->frameMode || (picture && ViewMotionWanted(view)))) {
+    FramePreparedRelease(prepared);
     if (picture && owns) ViewReleasePicture(picture);
     return;
   }
@@ -69,20 +74,24 @@ void CBmpSetBitmap(HWND window, Bitmap* picture, int owns, int resetScroll) {
     ViewDeleteFrame(view->frame);
     view->frame = nullptr;
     view->motionFrame = !view->frameMode;
-    ShowFrame(view, picture, owns);
+    ShowFrame(view, picture, owns, prepared);
     return;
   }
+  FramePreparedRelease(prepared);  // only the frame path has a use for it
   view->bitmap = picture;
   if (picture && owns) view->state |= VIEW_OWNS_BITMAP;
   ViewLayout(view, 1, MAP_BUILD_PALETTE);
   InvalidateAfterReplace(view, picture, oldWidth, oldHeight);
 }
 
-int CBmpSetBitmapTransition(HWND window, Bitmap* picture, int owns) {
+int CBmpSetBitmapTransition(HWND window, Bitmap* picture, int owns, FramePrepared* prepared) {
   CBmp* view = CBmpFromWindow(window);
-  if (!view) return 0;
+  if (!view) {
+    FramePreparedRelease(prepared);
+    return 0;
+  }
   view->motionFrame = 0;
-  return ShowFrame(view, picture, owns);
+  return ShowFrame(view, picture, owns, prepared);
 }
 
 void CBmpSetFitMode(HWND window, int fitMode) {

@@ -25,6 +25,7 @@
 #include "windows.h"
 
 struct DisplayBitmap;
+struct FramePrepared;
 struct ScaleJob;
 
 // How a picture is fitted into the view. Any other value behaves as FitZoom.
@@ -160,8 +161,11 @@ class CBmp {
 // ---- public operations ------------------------------------------------------
 
 HWND CBmpCreate(HINSTANCE instance, HWND parent, DWORD style, COLORREF background, Bitmap* initial);
-void CBmpSetBitmap(HWND view, Bitmap* picture, int owns, int resetScroll);
-int CBmpSetBitmapTransition(HWND view, Bitmap* picture, int owns);
+// `prepared`, when given, is a frame made ahead for this picture
+// (display/frame.h); the view uses it up, taking it as the picture's frame
+// when it fits the view as it is now and deleting it otherwise.
+void CBmpSetBitmap(HWND view, Bitmap* picture, int owns, int resetScroll, FramePrepared* prepared = nullptr);
+int CBmpSetBitmapTransition(HWND view, Bitmap* picture, int owns, FramePrepared* prepared = nullptr);
 void CBmpSetFitMode(HWND view, int fitMode);
 void CBmpSetBackground(HWND view, COLORREF colour);
 void CBmpSetNotify(HWND view, CBmpNotifyProc callback, void* userData);

@@ -117,14 +117,14 @@ void ChangeBench(benchmark::State& state, int width, bool prefetch) {
   }
   for (int i = 0; i < 3; ++i) {  // every buffer made once
     show.Change();
-    SlidePrefetchWait();
+    SlidePrefetchWait(SlideFromWindow(show.window));
   }
   double faults = 0, kernel = 0;
   for (auto _ : state) {
     rusage before{}, after{};
     getrusage(RUSAGE_SELF, &before);
     state.SetIterationTime(show.Change());
-    SlidePrefetchWait();  // the next picture's preparation belongs to this change's cost
+    SlidePrefetchWait(SlideFromWindow(show.window));  // the next picture's preparation belongs to this change's cost
     getrusage(RUSAGE_SELF, &after);
     faults += double(after.ru_minflt - before.ru_minflt + after.ru_majflt - before.ru_majflt);
     kernel += Seconds(after.ru_stime) - Seconds(before.ru_stime);

@@ -381,34 +381,43 @@ TEST_F(OnScreen, FramesMadeAheadAreTheFramesBuiltOnTheWindow) {
   }
 }
 
-// An offered frame replaces the build only for its own picture and facts,
-// and only once.
-TEST_F(OnScreen, AnOfferedFrameServesOnlyItsPictureWithItsFacts) {
+// A frame prepared for a picture is its frame only when it was made with the
+// facts and screen the build meets; it is used up either way (deleted when
+// not taken, which the sanitizer run would see go wrong).
+TEST_F(OnScreen, APreparedFrameServesOnlyWithItsFacts) {
   Open(1024, 768, 32);
-  Picture picture(BITMAP_BGR, 2000, 1000, Pattern, BITMAP_BOTTOM_UP), other(BITMAP_BGR, 2000, 1000, Flat);
-  FrameView view{window, 0, 1, 1.0f};
+  Picture picture(BITMAP_BGR, 2000, 1000, Pattern, BITMAP_BOTTOM_UP);
+  const FrameView view{window, 0, 1, 1.0f};
   const FrameScreen screen = FrameScreenOf(window);
-  HDC compatible = CreateCompatibleDC(nullptr);
-  auto offer = [&] {
-    DisplayBitmap* frame = FrameBuildAhead(&view, screen, &picture.bitmap, compatible);
-    FrameOffer(&picture.bitmap, &view, screen, frame);
-    return frame;
-  };
-  DisplayBitmap* offered = offer();
-  DisplayBitmap* forOther = FrameBuild(&view, &other.bitmap, 0);
-  EXPECT_NE(forOther, offered);
   FrameView brighter = view;
   brighter.gamma = 1.5f;
-  DisplayBitmap* otherFacts = FrameBuild(&brighter, &picture.bitmap, 0);
-  EXPECT_NE(otherFacts, offered);
-  DisplayBitmap* taken = FrameBuild(&view, &picture.bitmap, 0);
-  EXPECT_EQ(taken, offered);
-  DisplayBitmap* again = FrameBuild(&view, &picture.bitmap, 0);
-  EXPECT_NE(again, offered) << "an offer serves once";
-  EXPECT_EQ(FrameWithdraw(), nullptr);
-  for (DisplayBitmap* f : {forOther, otherFacts, taken, again}) DeleteFrame(f);
-  DisplayBitmap* withdrawn = offer();
-  EXPECT_EQ(FrameWithdraw(), withdrawn);
-  DeleteFrame(withdrawn);
+  FrameView smaller = view;
+  smaller.areaWidth = 640, smaller.areaHeight = 480;
+  const struct {
+    const char* what;
+    FrameView madeFor;
+    FrameScreen madeOn;
+    bool taken;
+  } cases[] = {
+      {"the same facts", view, screen, true},
+      {"another gamma", brighter, screen, false},
+      {"another area", smaller, screen, false},
+      {"another screen depth", view, FrameScreen{screen.width, screen.height, 16}, false},
+  };
+  HDC compatible = CreateCompatibleDC(nullptr);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    FramePrepared prepared{FrameBuildAhead(&c.madeFor, c.madeOn, &picture.bitmap, compatible), c.madeFor, c.madeOn};
+    ASSERT_NE(prepared.frame, nullptr);
+    const DisplayBitmap* made = prepared.frame;
+    DisplayBitmap* built = FrameBuild(&view, &picture.bitmap, 0, &prepared);
+    EXPECT_EQ(prepared.frame, nullptr) << "used up";
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(built == made, c.taken);
+    DeleteFrame(built);
+  }
+  FramePrepared unused{FrameBuildAhead(&view, screen, &picture.bitmap, compatible), view, screen};
+  EXPECT_EQ(FrameBuild(nullptr, &picture.bitmap, 0, &unused), nullptr);
+  EXPECT_EQ(unused.frame, nullptr) << "used up without a view too";
   DeleteDC(compatible);
 }
