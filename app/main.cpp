@@ -2,7 +2,8 @@
 // extracted on the way) and played through SlideStart, and the music file
 // removed again.
 // It takes no command line. Every way out, the normal end included, exits
-// with 1: the slideshow window posts its quit message with that code.
+// with 1: the slideshow window posts its quit message with that code. Only
+// a show where nothing can happen any more (message_loop_end.h) ends with 3.
 #include <cstdio>
 #include <cstring>
 

@@ -5,8 +5,10 @@
 #include <cstdlib>
 
 #include "display/cube_palette.h"
+#include "message_loop_end.h"
 #include "payload_own.h"
 #include "payload_reader.h"
+#include "slide_prefetch.h"
 #include "slide_window.h"
 
 namespace {
@@ -29,13 +31,18 @@ SlideShow* ReadRecord(const SlideStartOptions& options) {
   return show;
 }
 
-int RunMessageLoop() {
+// The quit message's code; or, when nothing can happen any more, the code
+// that says so (message_loop_end.h), with the show's worker stopped first,
+// since the window's end that would stop it never comes then.
+int RunMessageLoop(HWND window) {
   MSG message{};
-  while (GetMessageA(&message, nullptr, 0, 0) > 0) {
+  BOOL got;
+  while ((got = GetMessageA(&message, nullptr, 0, 0)) > 0) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  return int(message.wParam);
+  if (got < 0) SlidePrefetchStop(SlideFromWindow(window));
+  return MessageLoopExitCode(got, message);
 }
 
 }  // namespace
@@ -64,7 +71,7 @@ int SlideStart(const SlideStartOptions& options, SlideStarted* started) {
   if (options.windowMade) options.windowMade(started->window, options.context);
   ShowWindow(started->window, SW_SHOWDEFAULT);
   if (!options.runLoop) return SLIDE_START_OK;
-  started->quitCode = RunMessageLoop();
+  started->quitCode = RunMessageLoop(started->window);
   DitherFree();
   return SLIDE_START_OK;
 }

@@ -38,7 +38,9 @@ enum SlideStartResult : int {
 struct SlideStarted {
   HWND window = nullptr;  // may be destroyed already: the first request can end a show
   FILE* file = nullptr;   // the payload's file: the show leaves it open, for its caller to close
-  int quitCode = 0;       // the code of the quit message that ended the loop
+  // The code of the quit message that ended the loop, or 3 when nothing
+  // could happen any more (message_loop_end.h).
+  int quitCode = 0;
 };
 
 // Starts the show as the options say; `started` is filled as far as the

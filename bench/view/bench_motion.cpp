@@ -177,7 +177,7 @@ void BM_ShowCpu(benchmark::State& state) {
     CBmpSetBitmap(stage.view, picture, 1, 1);
     SetTimer(stage.parent, kEndTimer, 10000, nullptr);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0)) {
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
       if (msg.message == WM_TIMER && msg.hwnd == stage.view && msg.wParam == VIEW_MOTION_TIMER) ++steps;
       if (msg.message == WM_TIMER && msg.hwnd == stage.parent) break;
       DispatchMessageA(&msg);

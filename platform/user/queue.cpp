@@ -3,8 +3,12 @@
 // window with an update region, then a due WM_TIMER. GetMessageA waits on
 // the screen when nothing is there: the wait ends at input, at the next due
 // timer, or when another thread posts (PostMessageA wakes the screen).
-#include <cstdio>
-#include <cstdlib>
+//
+// A wait that could never end (no timer, no input to come, nothing posted,
+// no thread that could post) is where Win32 would block for ever. Here
+// GetMessageA fails instead, with ERROR_POSSIBLE_DEADLOCK, and WaitMessage
+// with it too: the program decides what that means (ours end with code 3,
+// saying so), so that nothing in the library ends the process.
 
 #include "kernel/threads.h"
 #include "user/window_manager.h"
@@ -14,6 +18,13 @@ namespace vorlix {
 namespace {
 
 constexpr DWORD kErrorInvalidWindowHandle = 1400;
+
+// What a wait for a message came to.
+enum class Wait {
+  again,      // look at the queue again
+  quitAgain,  // nothing can come, but a quit was taken before: it is returned again
+  never,      // nothing can come at all
+};
 
 thread_local DWORD t_messageTime = 0;
 
@@ -113,21 +124,18 @@ bool Retrieve(MSG& out, HWND filter, UINT low, UINT high, bool remove) {
 }
 
 // When nothing can happen any more: a quit that a nested loop took comes
-// back for the loop still waiting (false), or else the program ends.
-bool NothingLeft(MessageQueue& q) {
+// back for the loop still waiting; else the wait can never end.
+Wait NothingLeft(MessageQueue& q) {
   {
     std::lock_guard<std::mutex> lock(q.mutex);
-    if (!q.posted.empty()) return true;
+    if (!q.posted.empty()) return Wait::again;
   }
-  if (q.quitTaken) return false;
-  NothingCanHappen();
-  return true;
+  return q.quitTaken ? Wait::quitAgain : Wait::never;
 }
 
 // Blocks until Retrieve can find something: input, a due timer or paint,
-// or a post from another thread. False when the wait could never end but
-// a quit was taken before, which the caller then returns again.
-bool WaitForMessage(HWND filter) {
+// or a post from another thread.
+Wait WaitForMessage(HWND filter) {
   MessageQueue& q = ThreadQueue();
   PresentAll();
   int64_t timeout = NextTimerDelay(q, filter);
@@ -137,20 +145,13 @@ bool WaitForMessage(HWND filter) {
     int64_t untilHold = hold > now ? int64_t(hold - now) : 0;
     if (timeout < 0 || untilHold < timeout) timeout = untilHold;
   }
-  if (timeout == 0) return true;
+  if (timeout == 0) return Wait::again;
   bool wakeable = RunningThreadCount() > 0;
   // Without a window no input has anywhere to go, on any screen: with no
   // timer and no thread that could post either, the wait would never end.
   if (timeout < 0 && !wakeable && AllWindows().empty()) return NothingLeft(q);
   if (CurrentScreen().waitInput(timeout, wakeable, q.raw) == WaitResult::idle) return NothingLeft(q);
-  return true;
-}
-
-void NothingCanHappen() {
-  std::fprintf(stderr,
-               "vorlix: nothing can happen any more (no timer, no input, no posted message); exiting with code 3\n");
-  std::fflush(stderr);
-  std::exit(3);
+  return Wait::again;
 }
 
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -171,7 +172,12 @@ BOOL GetMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax) {
     return -1;
   }
   while (!Retrieve(*msg, window, filterMin, filterMax, true)) {
-    if (!WaitForMessage(window)) {
+    const Wait wait = WaitForMessage(window);
+    if (wait == Wait::never) {
+      SetLastError(ERROR_POSSIBLE_DEADLOCK);
+      return -1;
+    }
+    if (wait == Wait::quitAgain) {
       MessageQueue& q = ThreadQueue();
       *msg = MSG{nullptr, WM_QUIT, WPARAM(q.takenQuitCode), 0, DWORD(CurrentScreen().now()), PointerPosition()};
       break;
@@ -190,8 +196,14 @@ BOOL PeekMessageA(MSG* msg, HWND window, UINT filterMin, UINT filterMax, UINT re
 
 BOOL WaitMessage() {
   MSG msg;
-  while (!Retrieve(msg, nullptr, 0, 0, false))
-    if (!WaitForMessage(nullptr)) break;
+  while (!Retrieve(msg, nullptr, 0, 0, false)) {
+    const Wait wait = WaitForMessage(nullptr);
+    if (wait == Wait::never) {
+      SetLastError(ERROR_POSSIBLE_DEADLOCK);
+      return FALSE;
+    }
+    if (wait == Wait::quitAgain) break;
+  }
   return TRUE;
 }
 

@@ -133,7 +133,6 @@ uint64_t NextPaintHold(HWND filter);  // 0 when none
 
 // ---- messages (queue.cpp) ----
 LRESULT Send(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-void NothingCanHappen();
 
 // ---- input (input.cpp) ----
 // Routes one screen event; true with `out` when it became a queued message.

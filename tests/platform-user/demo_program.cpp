@@ -5,6 +5,7 @@
 // The script tests run it on the virtual screen from outside.
 #include <cstdio>
 
+#include "message_loop_end.h"
 #include "windows.h"
 
 namespace {
@@ -95,10 +96,11 @@ int main() {
   ShowWindow(window, SW_SHOW);
   UpdateWindow(window);
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0)) {
+  BOOL got;
+  while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
   DeleteObject(wc.hbrBackground);
-  return int(msg.wParam);
+  return MessageLoopExitCode(got, msg);
 }

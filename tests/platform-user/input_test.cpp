@@ -128,7 +128,7 @@ TEST_F(Input, SecondPressBecomesADoubleClickWithinTimeAndDistance) {
     Log().clear();
     SetTimer(w, 1, UINT(1500 + c.gap), nullptr);
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) && msg.message != WM_TIMER) DispatchMessageA(&msg);
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0 && msg.message != WM_TIMER) DispatchMessageA(&msg);
     std::vector<UINT> presses = Seen({WM_LBUTTONDOWN, WM_RBUTTONDOWN, WM_MBUTTONDOWN, WM_LBUTTONDBLCLK,
                                       WM_RBUTTONDBLCLK, WM_MBUTTONDBLCLK});
     ASSERT_EQ(presses.size(), 2u) << c.className << " " << c.gap;

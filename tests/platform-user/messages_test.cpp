@@ -6,6 +6,7 @@
 #include <mutex>
 #include <thread>
 
+#include "message_loop_end.h"
 #include "recorder.h"
 #include "screen/screen.h"
 
@@ -335,26 +336,33 @@ TEST_F(Messages, PostFromAnotherThreadWakesABlockedGetMessage) {
   CloseHandle(thread);
 }
 
-TEST_F(Messages, NothingLeftToWaitForEndsWithCodeThree) {
-  // The child runs this test alone in a fresh process: a plain fork would
-  // copy a lock that a thread of an earlier test in this process may hold
-  // at that moment, and the child would wait on it for ever.
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        MSG msg;
-        GetMessageA(&msg, nullptr, 0, 0);
-      },
-      ::testing::ExitedWithCode(3), "nothing can happen any more");
+// Where Win32 would wait for ever, the wait fails and the program goes on:
+// what that means is the program's to decide (message_loop_end.h).
+TEST_F(Messages, NothingLeftToWaitForFailsTheWait) {
+  const auto expectFailure = [](const char* what) {
+    SCOPED_TRACE(what);
+    MSG msg{};
+    SetLastError(0);
+    EXPECT_EQ(GetMessageA(&msg, nullptr, 0, 0), -1);
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_POSSIBLE_DEADLOCK));
+    SetLastError(0);
+    EXPECT_FALSE(WaitMessage());
+    EXPECT_EQ(GetLastError(), DWORD(ERROR_POSSIBLE_DEADLOCK));
+    EXPECT_EQ(MessageLoopExitCode(-1, msg), EXIT_NOTHING_CAN_HAPPEN);
+  };
+  expectFailure("nothing at all");
   // Input still to come changes nothing when no window could receive it,
   // as after a failed start-up.
   screen->schedule(60000, Key(InputEvent::Kind::keyDown, VK_ESCAPE));
-  EXPECT_EXIT(
-      {
-        MSG msg;
-        GetMessageA(&msg, nullptr, 0, 0);
-      },
-      ::testing::ExitedWithCode(3), "nothing can happen any more");
+  expectFailure("input for no window");
+  // The queue goes on working.
+  PostMessageA(nullptr, WM_USER + 2, 7, 0);
+  MSG msg{};
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), TRUE);
+  EXPECT_EQ(msg.message, UINT(WM_USER + 2));
+  PostQuitMessage(5);
+  ASSERT_EQ(GetMessageA(&msg, nullptr, 0, 0), FALSE);
+  EXPECT_EQ(MessageLoopExitCode(FALSE, msg), 5);
 }
 
 }  // namespace

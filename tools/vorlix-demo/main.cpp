@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "message_loop_end.h"
 #include "pattern.h"
 
 namespace {
@@ -52,9 +53,10 @@ int main(int argc, char** argv) {
     return 1;
   }
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  BOOL got;
+  while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
-  return int(msg.wParam);
+  return MessageLoopExitCode(got, msg);
 }

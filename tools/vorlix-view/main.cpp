@@ -14,6 +14,7 @@
 
 #include "display/cube_palette.h"
 #include "image/jpeg_load.h"
+#include "message_loop_end.h"
 #include "number_text.h"
 #include "process_start.h"
 #include "view/caption.h"
@@ -246,10 +247,11 @@ int main(int argc, char** argv) {
   }
   ShowPicture(window, viewer);
   MSG msg;
-  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+  BOOL got;
+  while ((got = GetMessageA(&msg, nullptr, 0, 0)) > 0) {
     TranslateMessage(&msg);
     DispatchMessageA(&msg);
   }
   DitherFree();
-  return 0;
+  return got < 0 ? MessageLoopExitCode(got, msg) : 0;
 }

@@ -32,6 +32,7 @@ typedef DWORD (*LPTHREAD_START_ROUTINE)(LPVOID);
 #define ERROR_ALREADY_EXISTS 183L
 #define ERROR_FILENAME_EXCED_RANGE 206L
 #define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_POSSIBLE_DEADLOCK 1131L
 
 // Files. Names are ANSI (Windows-1252) text like every other string here,
 // or UTF-16 for the W forms, which name every file the system can hold.
