@@ -15,6 +15,8 @@
 namespace {
 
 constexpr int EXIT_SHOW = 1;
+// A screen setting the place cannot give (SLIDE_START_NO_SCREEN).
+constexpr int EXIT_USAGE = 2;
 
 // The record goes with the window; the music file is removed when the loop
 // has ended, however the show ended.
@@ -48,5 +50,6 @@ int main() {
   SlideStarted started;
   const int result = SlideStart(options, &started);
   MusicRemove(music);
+  if (result == SLIDE_START_NO_SCREEN) return EXIT_USAGE;
   return result == SLIDE_START_OK ? started.quitCode : EXIT_SHOW;
 }

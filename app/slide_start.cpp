@@ -8,6 +8,7 @@
 #include "message_loop_end.h"
 #include "payload_own.h"
 #include "payload_reader.h"
+#include "place_facts.h"
 #include "slide_prefetch.h"
 #include "slide_window.h"
 
@@ -62,6 +63,11 @@ int SlideStart(const SlideStartOptions& options, SlideStarted* started) {
   }
   started->file = show->file;
   if (options.beforeWindow) options.beforeWindow(show, options.context);
+  if (!PlaceOpenScreen()) {
+    ReleaseRecord(show);
+    DitherFree();
+    return SLIDE_START_NO_SCREEN;
+  }
   // The window takes the record; a failed start has released it.
   started->window = SlideCreate(show);
   if (!started->window) {

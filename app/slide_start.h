@@ -33,6 +33,7 @@ enum SlideStartResult : int {
   SLIDE_START_NO_TABLES = 1,  // the dither tables could not be built
   SLIDE_START_NO_SHOW = 2,    // no memory for the record, or the payload could not be read
   SLIDE_START_NO_WINDOW = 3,  // SlideCreate failed, after its message box
+  SLIDE_START_NO_SCREEN = 4,  // the place names a screen it cannot give, after a line saying so (PlaceOpenScreen)
 };
 
 struct SlideStarted {

@@ -8,3 +8,10 @@
 // A page opened from a file has none: there, CreateThread runs the work to
 // its end before it returns, and nothing gains by handing work to a thread.
 bool PlaceHasThreads();
+
+// Opens the screen the program's windows go on, as the place names it (on
+// Linux and in the page: VORLIX_SCREEN, with VORLIX_SCRIPT and VORLIX_TRACE).
+// False after a line on standard error when the place names one that cannot
+// be had, a usage error: our programs then end with code 2. Windows has its
+// one desktop: true.
+bool PlaceOpenScreen();

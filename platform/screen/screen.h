@@ -138,7 +138,10 @@ class Screen {
   virtual ScreenResult messageBox(const std::string& caption, const std::string& text, unsigned type) = 0;
 };
 
-// The screen of this process, made on first use from VORLIX_SCREEN.
+// The screen of this process, made on first use from VORLIX_SCREEN. A
+// setting that is refused (see CreateScreenFromSetting) is reported on
+// standard error and the plain default screen of its kind used instead;
+// programs ask PlaceOpenScreen first, to refuse such a setting themselves.
 Screen& CurrentScreen();
 // The screen if one has been made, else null (never makes one).
 Screen* ExistingScreen();
@@ -149,7 +152,10 @@ void WakeCurrentScreen();
 // Replaces the screen (tests; only while no window exists). Takes ownership.
 void InstallScreen(std::unique_ptr<Screen> screen);
 // Makes the screen VORLIX_SCREEN names (null or empty: the default one).
-std::unique_ptr<Screen> CreateScreenFromSetting(const char* setting);
+// Null, with the reason in `*error`, when the setting is refused: a virtual
+// screen that is not WIDTHxHEIGHTxDEPTH, or a VORLIX_SCRIPT or VORLIX_TRACE
+// for it that cannot be used.
+std::unique_ptr<Screen> CreateScreenFromSetting(const char* setting, std::string* error = nullptr);
 // The real screen of the place the program runs in (the desktop, or the
 // page's canvas); `options` is what follows "sdl:" in VORLIX_SCREEN.
 std::unique_ptr<Screen> CreateDesktopScreen(const std::string& options);

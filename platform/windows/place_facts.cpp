@@ -2,3 +2,5 @@
 #include "place_facts.h"
 
 bool PlaceHasThreads() { return true; }
+
+bool PlaceOpenScreen() { return true; }

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "message_loop_end.h"
+#include "place_facts.h"
 #include "windows.h"
 
 namespace {
@@ -80,6 +81,7 @@ LRESULT CALLBACK DemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }  // namespace
 
 int main() {
+  if (!PlaceOpenScreen()) return 2;
   HINSTANCE instance = GetModuleHandleA(nullptr);
   WNDCLASSA wc{};
   wc.style = CS_DBLCLKS;

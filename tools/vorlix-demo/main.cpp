@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "message_loop_end.h"
+#include "place_facts.h"
 #include "pattern.h"
 
 namespace {
@@ -47,6 +48,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+  if (!PlaceOpenScreen()) return 2;
   HWND window = vorlix::demo::CreateDemoWindow(fullScreen, 40, 40, 640, 480, seconds);
   if (!window) {
     MessageBoxA(nullptr, "The demo window could not be created.", "Error", MB_OK | MB_ICONERROR);

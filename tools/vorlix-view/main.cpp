@@ -16,6 +16,7 @@
 #include "image/jpeg_load.h"
 #include "message_loop_end.h"
 #include "number_text.h"
+#include "place_facts.h"
 #include "process_start.h"
 #include "view/caption.h"
 #include "view/cbmp.h"
@@ -235,6 +236,7 @@ int main(int argc, char** argv) {
     std::fputs("vorlix-view: none of the pictures can be shown\n", stderr);
     return 1;
   }
+  if (!PlaceOpenScreen()) return 2;
   if (!DitherInit(6, 6, 6)) {
     std::fputs("vorlix-view: out of memory\n", stderr);
     return 1;
