@@ -101,7 +101,7 @@ TEST_F(Messages, PostedBeforePaintBeforeTimerAndQuitCarriesTheCode) {
   uint64_t start = screen->now();
   MSG msg;
   std::vector<UINT> got;
-  while (got.size() < 4 && GetMessageA(&msg, nullptr, 0, 0)) {
+  while (got.size() < 4 && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     got.push_back(msg.message);
     if (msg.message == WM_TIMER) {
       EXPECT_EQ(msg.wParam, 7u);
@@ -144,7 +144,7 @@ TEST_F(Messages, TimersRepeatReplaceAndStop) {
   std::vector<uint64_t> times;
   MSG msg;
   uint64_t start = screen->now();
-  while (times.size() < 3 && GetMessageA(&msg, nullptr, 0, 0)) {
+  while (times.size() < 3 && GetMessageA(&msg, nullptr, 0, 0) > 0) {
     if (msg.message == WM_TIMER) times.push_back(screen->now() - start);
   }
   EXPECT_EQ(times, (std::vector<uint64_t>{30, 60, 90}));
@@ -184,7 +184,7 @@ TEST_F(Messages, AHandlerThatPumpsTheQueueAndDestroysTheWindowInside) {
   PostMessageA(w, WM_USER, 0, 0);
   MSG msg;
   int outer = 0;
-  while (GetMessageA(&msg, nullptr, 0, 0)) {
+  while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
     ++outer;
     DispatchMessageA(&msg);
   }
