@@ -9,7 +9,6 @@
 #include <dlfcn.h>
 #include <poll.h>
 
-#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <map>
@@ -348,10 +347,11 @@ class X11Link final : public DesktopLink {
 }  // namespace
 
 std::unique_ptr<DesktopLink> MakeX11Link() {
+  // Asked only once SDL's X11 video runs, which has Xlib in the process.
   const char* driver = SDL_GetCurrentVideoDriver();
+  if (!driver || SDL_strcmp(driver, "x11") != 0) return nullptr;
   const XlibCalls* x = Xlib();
-  if (!driver || SDL_strcmp(driver, "x11") != 0 || !x) return nullptr;
-  return std::make_unique<X11Link>(*x);
+  return x ? std::make_unique<X11Link>(*x) : nullptr;
 }
 
 }  // namespace vorlix
