@@ -56,6 +56,42 @@ TEST_F(PlayerLifecycle, EveryWayToEndExitsWithOneAndRestoresTheScreen) {
   }
 }
 
+// The two ends that are not the show's own: a show where nothing can happen
+// any more (no timer, no input to come) ends with 3, the prepared next
+// picture's worker stopped first; a screen setting the player cannot have
+// ends it with 2 before its window. Each says why on standard error.
+TEST_F(PlayerLifecycle, NothingLeftToHappenAndAnUnusableScreenEndWithTheirOwnCodes) {
+  struct Case {
+    const char* what;
+    uint32_t flags;
+    const char* script;
+    const char* screen;
+    int exitCode;
+    const char* said;
+  } cases[] = {
+      {"a show that waits for keys", SHOW_FRAME_MODE | SHOW_TRANSITIONS, "100 key Right\n", "virtual:320x240x32", 3,
+       "nothing can happen any more"},
+      {"a paused show", SHOW_AUTO_ADVANCE, "100 key Space\n", "virtual:320x240x32", 3,
+       "nothing can happen any more"},
+      {"a screen of no size", 0, "", "virtual:0x240x32", 2, "is not virtual:WIDTHxHEIGHTxDEPTH"},
+  };
+  for (const Case& c : cases) {
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.effectMask = 0x1;
+    spec.delay = 1.0f;
+    spec.pictures = NumberedPictures(3);
+    const ShowRun run = Play(Make(spec), c.script, c.screen);
+    EXPECT_EQ(run.exitCode, c.exitCode) << c.what;
+    EXPECT_EQ(run.out, "before\n") << c.what;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << run.err;
+    if (c.exitCode == 3) {
+      ASSERT_FALSE(run.trace.empty()) << c.what;
+      EXPECT_EQ(run.trace.back().event, "exit 3") << c.what;
+    }
+  }
+}
+
 TEST_F(PlayerLifecycle, AnEmptyShowEndsAtOnceWithOrWithoutLooping) {
   for (uint32_t flags : {0u, SHOW_LOOP | SHOW_AUTO_ADVANCE}) {
     ShowSpec spec;
