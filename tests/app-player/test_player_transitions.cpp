@@ -50,7 +50,7 @@ TEST_F(PlayerTransitions, AnEndAskedForDuringAChangeComesWhenTheChangeHasReturne
     const char* what;
     const char* command;
   } cases[] = {
-      {"a nested change past the last picture", "key Right"},
+      {"a change asked for meanwhile, past the last picture", "key Right"},
       {"the window closed", "alt+key F4"},
   };
   for (const Case& c : cases) {
