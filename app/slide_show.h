@@ -80,7 +80,7 @@ struct SlideChange {
   bool startedByWheel;
   bool requestWaiting;   // a request arrived meanwhile; the latest is kept
   int32_t requestKind;
-  bool requestByWheel;
+  bool requestByWheel;   // ... asked for by a wheel turn: its change is the wheel's
   bool timerAtEnd;       // whether the change arms the auto-advance timer as it ends
   bool resumed;          // ... with the short resume wait instead of the delay
   bool endPending;       // the show is to end once the go-to has returned
