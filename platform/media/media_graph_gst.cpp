@@ -38,7 +38,12 @@ struct MediaGraph {
   std::string uri;                      // of the rendered file
   std::atomic<bool> looping{false};
   std::atomic<int32_t> restarts{0};
-  std::atomic<int64_t> lastLoopMs{-1};   // steady clock, when the file was last given again
+  // Whether the file may be given again, and when it last was (steady
+  // clock): read and written together under `loopLock`, so that a stop
+  // knows the last switch once no new one can begin.
+  std::mutex loopLock;
+  bool stopping = false;
+  int64_t lastLoopMs = -1;
   // The virtual sink's record, in nanoseconds of running time.
   std::atomic<int64_t> heardNs{0};
   std::atomic<int64_t> longestBreakNs{0};
@@ -125,25 +130,37 @@ int64_t SteadyMs() {
 // On playbin's streaming thread, shortly before the file's end.
 void AboutToFinish(GstElement* playbin, gpointer data) {
   auto* graph = static_cast<MediaGraph*>(data);
-  if (!graph->looping.load()) return;
+  std::lock_guard<std::mutex> hold(graph->loopLock);
+  if (!graph->looping.load() || graph->stopping) return;
   graph->gst->objectSet(playbin, "uri", graph->uri.c_str(), nullptr);
-  graph->lastLoopMs.store(SteadyMs());
+  graph->lastLoopMs = SteadyMs();
   graph->restarts.fetch_add(1);
 }
 
 // After the file is given again, playbin switches to it on its streaming
 // thread, and a change to NULL made meanwhile can wait for that thread
 // while the thread waits for the change: both for ever. The switch takes
-// milliseconds, so a stop that comes within a second of a loop waits out
-// the rest of that second first (with looping already off, no new switch
-// can begin).
+// milliseconds, so a stop first bars new switches (a short file, or one the
+// loop has just begun, would otherwise be given again while it waits), then
+// waits out the rest of a second from the last one.
 constexpr int64_t kLoopSwitchMs = 1000;
 
-void WaitOutLoopSwitch(const MediaGraph& graph) {
-  const int64_t last = graph.lastLoopMs.load();
+void BeginStop(MediaGraph& graph) {
+  int64_t last = -1;
+  {
+    std::lock_guard<std::mutex> hold(graph.loopLock);
+    graph.stopping = true;
+    last = graph.lastLoopMs;
+  }
   if (last < 0) return;
   const int64_t since = SteadyMs() - last;
   if (since >= 0 && since < kLoopSwitchMs) std::this_thread::sleep_for(std::chrono::milliseconds(kLoopSwitchMs - since));
+}
+
+// Once the graph has stopped: a later run loops again.
+void EndStop(MediaGraph& graph) {
+  std::lock_guard<std::mutex> hold(graph.loopLock);
+  graph.stopping = false;
 }
 
 }  // namespace
@@ -176,7 +193,9 @@ int32_t MediaGraphRenderFile(MediaGraph* graph, const WCHAR* path) {
   const GstApi& gst = *graph->gst;
   std::string uri = FileUri(gst, path);
   if (uri.empty()) return MEDIA_BAD_ARGUMENT;
+  BeginStop(*graph);
   gst.elementSetState(graph->playbin, GST_STATE_NULL);
+  EndStop(*graph);
   // Known before prerolling, which may already ask for the file again.
   graph->uri = uri;
   graph->restarts.store(0);
@@ -220,14 +239,15 @@ int32_t MediaGraphRun(MediaGraph* graph) {
 
 int32_t MediaGraphStop(MediaGraph* graph) {
   if (!graph) return MEDIA_BAD_ARGUMENT;
-  WaitOutLoopSwitch(*graph);
-  return graph->gst->elementSetState(graph->playbin, GST_STATE_NULL) == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED
-                                                                                                  : MEDIA_OK;
+  BeginStop(*graph);
+  const GstStateChangeReturn change = graph->gst->elementSetState(graph->playbin, GST_STATE_NULL);
+  EndStop(*graph);
+  return change == GST_STATE_CHANGE_FAILURE ? MEDIA_FAILED : MEDIA_OK;
 }
 
 void MediaGraphRelease(MediaGraph* graph) {
   if (!graph) return;
-  WaitOutLoopSwitch(*graph);
+  BeginStop(*graph);
   graph->gst->elementSetState(graph->playbin, GST_STATE_NULL);
   graph->gst->objectUnref(graph->playbin);
   delete graph;
