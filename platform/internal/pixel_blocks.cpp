@@ -1,9 +1,12 @@
 // The reserve of large pixel blocks behind ZeroedBytes: a few blocks of a
 // megabyte or more, the largest released, each handed to the smallest
-// request it holds. Blocks are cleared as they come back, so that making a
-// surface (which happens while a picture change waits for it) need not clear
-// one. Surfaces are made and dropped on several threads (the drawing of a
-// frame may happen off the interface thread), so one lock guards the reserve.
+// request it holds. A block is cleared as it is handed out again, and only
+// as far as the request reaches: most blocks released are never asked for
+// again (those of a window closing as the program ends, the smaller ones
+// the reserve lets go), and clearing them on the way in cost the end of a
+// show a pass over every frame it held. Surfaces are made and dropped on
+// several threads (the drawing of a frame may happen off the interface
+// thread), so one lock guards the reserve.
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -32,21 +35,24 @@ Reserve& TheReserve() {
 uint8_t* PixelBlockTake(size_t count, size_t* capacity) {
   if (count < kKeptFrom) return nullptr;
   Reserve& r = TheReserve();
-  std::lock_guard<std::mutex> guard(r.lock);
-  int best = -1;
-  for (int i = 0; i < kKeptBlocks; ++i)
-    if (r.block[i] && r.size[i] >= count && (best < 0 || r.size[i] < r.size[best])) best = i;
-  if (best < 0) return nullptr;
-  uint8_t* block = r.block[best];
-  *capacity = r.size[best];
-  r.block[best] = nullptr;
+  uint8_t* block = nullptr;
+  {
+    std::lock_guard<std::mutex> guard(r.lock);
+    int best = -1;
+    for (int i = 0; i < kKeptBlocks; ++i)
+      if (r.block[i] && r.size[i] >= count && (best < 0 || r.size[i] < r.size[best])) best = i;
+    if (best < 0) return nullptr;
+    block = r.block[best];
+    *capacity = r.size[best];
+    r.block[best] = nullptr;
+  }
+  std::memset(block, 0, count);
   return block;
 }
 
 void PixelBlockRelease(uint8_t* block, size_t capacity) {
   if (!block) return;
   if (capacity >= kKeptFrom) {
-    std::memset(block, 0, capacity);
     Reserve& r = TheReserve();
     std::lock_guard<std::mutex> guard(r.lock);
     int smallest = 0;

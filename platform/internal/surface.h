@@ -21,13 +21,14 @@ namespace vorlix {
 // hold: a full-screen section is made as often as a picture is shown, and a
 // block of megabytes from the C library comes as fresh pages, every one
 // faulted in again. Null when none is kept that holds `count`; `capacity`
-// receives the size of the block handed out, which is all zero.
+// receives the size of the block handed out, whose first `count` bytes are
+// zero.
 uint8_t* PixelBlockTake(size_t count, size_t* capacity);
 // Keeps the block or frees it.
 void PixelBlockRelease(uint8_t* block, size_t capacity);
 
-// Zero-filled pixel memory: from the reserve above (cleared when it was
-// released) or from calloc, whose large blocks arrive as zero pages.
+// Zero-filled pixel memory: from the reserve above (cleared as it is handed
+// out) or from calloc, whose large blocks arrive as zero pages.
 class ZeroedBytes {
  public:
   ZeroedBytes() = default;

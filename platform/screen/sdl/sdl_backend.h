@@ -40,6 +40,7 @@ struct SdlWindow {
   bool gone = false;            // destroyed by the desktop, not by us
   bool presentFailed = false;   // said once on stderr, and the window asked to close
   uint64_t shownAt = 0;         // screen clock when it was last shown
+  bool held = false;            // shown, and first drawn when the program waits (see presentHeld)
   bool toldNotShown = false;    // said once that the desktop keeps it hidden
   bool frameBeforeShown = false;  // the desktop told the frame before the window was shown
 };
@@ -91,6 +92,9 @@ class SdlScreen final : public Screen {
   // sdl_present.cpp
   ScreenResult presentRects(SdlWindow& w, const Region& dirty);
   void presentAll(SdlWindow& w);
+  // Draws the windows shown since the program last waited: all of them when
+  // it is about to wait, else those held for too long.
+  void presentHeld(bool waiting);
   ScreenResult presentFailed(SdlWindow& w);
   // sdl_events.cpp
   void translate(const SDL_Event& e, std::vector<InputEvent>& events);

@@ -100,7 +100,7 @@ ScreenResult SdlScreen::presentFailed(SdlWindow& w) {
 }
 
 ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
-  if (!w.surface || !w.surface->top || w.gone) return ScreenResult::ok;
+  if (!w.surface || !w.surface->top || w.gone || w.held) return ScreenResult::ok;
   SDL_Surface* target = SDL_GetWindowSurface(w.window);
   if (!target) return presentFailed(w);
   const Surface& s = *w.surface;
@@ -137,6 +137,20 @@ ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
 
 void SdlScreen::presentAll(SdlWindow& w) {
   if (w.surface) presentRects(w, Region(w.surface->bounds()));
+}
+
+// A window just shown is usually drawn more than once before the program
+// waits: its background, then what the program was starting up to show (a
+// slideshow's first picture, decoded after the window is made). The desktop
+// gets it once, as it is when the program next waits, or sleeps, or after
+// a second of a program that only looks at its queue.
+void SdlScreen::presentHeld(bool waiting) {
+  constexpr uint64_t kMostHeldMs = 1000;
+  for (auto& [id, w] : windows_) {
+    if (!w.held || (!waiting && now() - w.shownAt < kMostHeldMs)) continue;
+    w.held = false;
+    if (w.visible) presentAll(w);
+  }
 }
 
 ScreenResult SdlScreen::present(ScreenWindowId id, const Region& dirty) {

@@ -299,7 +299,10 @@ uint64_t SdlScreen::now() const {
   return (open_ ? SDL_GetTicks64() : SteadyMilliseconds()) - startTicks_;
 }
 
-void SdlScreen::sleep(uint32_t ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+void SdlScreen::sleep(uint32_t ms) {
+  if (open_) presentHeld(true);
+  std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
 
 void SdlScreen::wake() {
   {
@@ -331,6 +334,7 @@ WaitResult SdlScreen::waitWithoutWindows(int64_t timeoutMs, bool wakeable) {
 WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<InputEvent>& events) {
   if (!open_ || windows_.empty()) return waitWithoutWindows(timeoutMs, wakeable);
   const size_t before = events.size();
+  presentHeld(false);
   events.insert(events.end(), pending_.begin(), pending_.end());
   pending_.clear();
   const uint64_t start = SDL_GetTicks64();
@@ -357,7 +361,10 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
     }
     // Events SDL handles for us (exposure, focus) wake this too; the loop
     // then goes on waiting for the rest of the time.
-    if (wait != 0) destroyRetired();
+    if (wait != 0) {
+      presentHeld(true);
+      destroyRetired();
+    }
     if (SDL_WaitEventTimeout(&e, wait)) take(e);
   }
   {

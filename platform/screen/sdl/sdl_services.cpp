@@ -68,6 +68,7 @@ ScreenResult SdlScreen::messageBox(const std::string& caption, const std::string
   Uint32 flags = SDL_MESSAGEBOX_INFORMATION;
   if ((type & 0xF0) == 0x10) flags = SDL_MESSAGEBOX_ERROR;          // MB_ICONHAND
   else if ((type & 0xF0) == 0x30) flags = SDL_MESSAGEBOX_WARNING;   // MB_ICONEXCLAMATION
+  if (open_) presentHeld(true);  // the box waits, and what was drawn before shows beside it
   if (open_ &&
       SDL_ShowSimpleMessageBox(flags, Utf8FromWindows1252(caption).c_str(), Utf8FromWindows1252(text).c_str(),
                                nullptr) == 0)

@@ -206,7 +206,7 @@ void SdlScreen::showOnDesktop(ScreenWindowId id, SdlWindow& w) {
   if (link_->show(w.window)) w.mapped = true;
   if (w.fullScreen) SDL_RaiseWindow(w.window);
   reportGeometry(id, w, pending_);
-  presentAll(w);
+  w.held = true;
 }
 
 // A desktop may keep a window unmapped for ever (a window manager that
