@@ -41,6 +41,7 @@ struct SdlWindow {
   bool presentFailed = false;   // said once on stderr, and the window asked to close
   uint64_t shownAt = 0;         // screen clock when it was last shown
   bool held = false;            // shown, and first drawn when the program waits (see presentHeld)
+  Surface* lent = nullptr;      // the surface, while its pixels are the framebuffer's (see lendFramebuffer)
   bool toldNotShown = false;    // said once that the desktop keeps it hidden
   bool frameBeforeShown = false;  // the desktop told the frame before the window was shown
 };
@@ -95,6 +96,13 @@ class SdlScreen final : public Screen {
   // Draws the windows shown since the program last waited: all of them when
   // it is about to wait, else those held for too long.
   void presentHeld(bool waiting);
+  // A full-screen window's surface drawn straight into its framebuffer, and
+  // given pixels of its own again before SDL may free or remake it (kept
+  // when `keep`, else zero); a window that is going leaves its surface empty.
+  void lendFramebuffer(SdlWindow& w, SDL_Surface* target);
+  void takeBackFramebuffer(SdlWindow& w, bool keep);
+  void forgetFramebuffer(SdlWindow& w);
+  static int WatchSizeChanges(void* screen, SDL_Event* event);
   ScreenResult presentFailed(SdlWindow& w);
   // sdl_events.cpp
   void translate(const SDL_Event& e, std::vector<InputEvent>& events);

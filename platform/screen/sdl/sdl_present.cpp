@@ -12,6 +12,7 @@
 // shown: the framebuffer starts at the client's top-left corner.
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 #include "internal/bridge.h"
 #include "screen/sdl/sdl_backend.h"
@@ -103,6 +104,11 @@ ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
   if (!w.surface || !w.surface->top || w.gone || w.held) return ScreenResult::ok;
   SDL_Surface* target = SDL_GetWindowSurface(w.window);
   if (!target) return presentFailed(w);
+  // SDL remade the framebuffer with no size change seen first, and the
+  // surface's pixels went with the old one: it starts again from nothing.
+  if (w.lent && w.lent->top != target->pixels) takeBackFramebuffer(w, false);
+  lendFramebuffer(w, target);
+  const bool direct = w.lent && w.lent->top == target->pixels;
   const Surface& s = *w.surface;
   // The framebuffer shows the client part of the surface.
   const int originX = w.fullScreen ? 0 : w.frame.left, originY = w.fullScreen ? 0 : w.frame.top;
@@ -122,7 +128,8 @@ ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
   if (SDL_MUSTLOCK(target)) SDL_LockSurface(target);
   std::vector<SDL_Rect> rects;
   for (const RECT& r : area.rects()) {
-    for (int y = r.top; y < r.bottom; ++y) CopyRow(copy, y, r.left, r.right, r.left - originX, y - originY);
+    if (!direct)
+      for (int y = r.top; y < r.bottom; ++y) CopyRow(copy, y, r.left, r.right, r.left - originX, y - originY);
     rects.push_back(SDL_Rect{r.left - originX, r.top - originY, r.right - r.left, r.bottom - r.top});
   }
   if (SDL_MUSTLOCK(target)) SDL_UnlockSurface(target);
@@ -133,6 +140,72 @@ ScreenResult SdlScreen::presentRects(SdlWindow& w, const Region& dirty) {
   }
   if (SDL_UpdateWindowSurfaceRects(w.window, rects.data(), int(rects.size())) != 0) return presentFailed(w);
   return ScreenResult::ok;
+}
+
+// A full-screen window at the screen's depth has the framebuffer's own
+// layout, so its surface can be the framebuffer: every present is then only
+// the request to show the rectangles, and the screen's pixels exist once in
+// the process, not twice (33 MB at 3840 x 2160). SDL frees or remakes the
+// framebuffer when the window's size changes and when it is destroyed; the
+// surface has pixels of its own again before either (see WatchSizeChanges,
+// placeWindow, windowDestroyed). The surface belongs to the window manager,
+// which lends it here for as long as the window shows it.
+void SdlScreen::lendFramebuffer(SdlWindow& w, SDL_Surface* target) {
+  if (w.lent || !w.fullScreen || !w.surface || !w.surface->top || w.surface->bitsPerPixel != 32) return;
+  if (!IsXrgb(target->format->format) || SDL_MUSTLOCK(target) || target->w != w.surface->width ||
+      target->h != w.surface->height || target->pitch < target->w * 4)
+    return;
+  auto* s = const_cast<Surface*>(w.surface);
+  auto* pixels = static_cast<uint8_t*>(target->pixels);
+  for (int y = 0; y < s->height; ++y) std::memcpy(pixels + ptrdiff_t(y) * target->pitch, s->row(y), size_t(s->width) * 4);
+  s->top = pixels;
+  s->stride = target->pitch;
+  s->owned = ZeroedBytes();
+  w.lent = s;
+}
+
+void SdlScreen::takeBackFramebuffer(SdlWindow& w, bool keep) {
+  Surface* s = w.lent;
+  if (!s) return;
+  w.lent = nullptr;
+  const ptrdiff_t stride = ptrdiff_t(DibRowBytes(s->width, s->bitsPerPixel));
+  ZeroedBytes own;
+  try {
+    own.assign(size_t(stride) * size_t(s->height), 0);
+  } catch (const std::bad_alloc&) {
+    // No memory for it: an empty surface, which drawing leaves alone, rather
+    // than one over pixels about to be freed.
+    s->width = s->height = 0;
+    s->top = nullptr;
+    return;
+  }
+  if (keep)
+    for (int y = 0; y < s->height; ++y) std::memcpy(own.data() + y * stride, s->row(y), size_t(s->width) * 4);
+  s->owned = std::move(own);
+  s->top = s->owned.data();
+  s->stride = stride;
+}
+
+// The window manager drops a destroyed window's surface right after telling
+// the screen, and nothing draws into it meanwhile; pixels for it would only
+// cost the end of the program a screen-sized block.
+void SdlScreen::forgetFramebuffer(SdlWindow& w) {
+  if (!w.lent) return;
+  w.lent->width = w.lent->height = 0;
+  w.lent->top = nullptr;
+  w.lent = nullptr;
+}
+
+// Called by SDL as it queues each event, right after it has marked the
+// framebuffer of a window whose size changed as to be remade.
+int SdlScreen::WatchSizeChanges(void* screen, SDL_Event* event) {
+  if (event->type != SDL_WINDOWEVENT || (event->window.event != SDL_WINDOWEVENT_RESIZED &&
+                                         event->window.event != SDL_WINDOWEVENT_SIZE_CHANGED))
+    return 0;
+  auto* self = static_cast<SdlScreen*>(screen);
+  for (auto& [id, w] : self->windows_)
+    if (w.lent && SDL_GetWindowID(w.window) == event->window.windowID) self->takeBackFramebuffer(w, true);
+  return 0;
 }
 
 void SdlScreen::presentAll(SdlWindow& w) {

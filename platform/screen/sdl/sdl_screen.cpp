@@ -268,6 +268,7 @@ SdlScreen::SdlScreen(const std::string& options) {
   facts_ = ScreenFacts{mode.w, mode.h, emulate8 ? 8 : 32};
   textScale_ = std::clamp(link_->textScale(), 0.5, 8.0);
   wakeEventType_ = SDL_RegisterEvents(1);
+  SDL_AddEventWatch(WatchSizeChanges, this);
   startTicks_ = SDL_GetTicks64();
   static const bool watched = std::atexit([] { g_processEnding = true; }) == 0;
   (void)watched;
@@ -278,8 +279,11 @@ SdlScreen::SdlScreen(const std::string& options) {
 // saver given back among them, have been carried out.
 SdlScreen::~SdlScreen() {
   if (!open_) return;
-  for (auto& [id, w] : windows_)
+  SDL_DelEventWatch(WatchSizeChanges, this);
+  for (auto& [id, w] : windows_) {
+    forgetFramebuffer(w);
     if (!w.gone) SDL_DestroyWindow(w.window);
+  }
   windows_.clear();
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();

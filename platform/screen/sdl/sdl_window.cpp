@@ -50,6 +50,7 @@ int SdlScreen::fullScreenDisplay(const SdlWindow& w) const {
 void SdlScreen::placeWindow(SdlWindow& w) {
   bool fullScreen = coversScreen(w.rect, w.popup);
   if (fullScreen != w.fullScreen) {
+    takeBackFramebuffer(w, true);
     SDL_Rect bounds;
     if (fullScreen && SDL_GetDisplayBounds(fullScreenDisplay(w), &bounds) == 0)
       SDL_SetWindowPosition(w.window, bounds.x, bounds.y);
@@ -178,6 +179,7 @@ ScreenResult SdlScreen::windowMoved(ScreenWindowId id, const RECT& rect, const S
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
   w->rect = rect;
+  if (surface != w->surface) w->lent = nullptr;  // the window manager has dropped the one lent
   w->surface = surface;
   placeWindow(*w);
   if (w->visible) presentAll(*w);
@@ -207,6 +209,9 @@ void SdlScreen::showOnDesktop(ScreenWindowId id, SdlWindow& w) {
   if (w.fullScreen) SDL_RaiseWindow(w.window);
   reportGeometry(id, w, pending_);
   w.held = true;
+  // Drawn straight into the framebuffer from now on, before the program
+  // draws its first picture into a surface of its own.
+  if (SDL_Surface* target = SDL_GetWindowSurface(w.window)) lendFramebuffer(w, target);
 }
 
 // A desktop may keep a window unmapped for ever (a window manager that
@@ -267,6 +272,7 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
 ScreenResult SdlScreen::windowDestroyed(ScreenWindowId id) {
   SdlWindow* w = find(id);
   if (!w) return ScreenResult::unknownWindow;
+  forgetFramebuffer(*w);
   if (!w->gone) {
     if (link_->hideBeforeDestroying(w->window)) SDL_PumpEvents();
     retired_.push_back(w->window);
