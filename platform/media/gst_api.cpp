@@ -25,7 +25,16 @@ bool Load(GstApi& api) {
          RuntimeFunction(library, "gst_pad_get_sticky_event", &api.padGetStickyEvent) &&
          RuntimeFunction(library, "gst_event_parse_segment", &api.eventParseSegment) &&
          RuntimeFunction(library, "gst_segment_to_running_time", &api.segmentToRunningTime) &&
-         RuntimeFunction(library, "gst_mini_object_unref", &api.miniObjectUnref);
+         RuntimeFunction(library, "gst_mini_object_unref", &api.miniObjectUnref) &&
+         RuntimeFunction(library, "gst_parse_bin_from_description", &api.parseBinFromDescription) &&
+         RuntimeFunction(library, "gst_bin_get_by_name", &api.binGetByName) &&
+         RuntimeFunction(library, "gst_buffer_map", &api.bufferMap) &&
+         RuntimeFunction(library, "gst_buffer_unmap", &api.bufferUnmap) &&
+         RuntimeFunction(library, "gst_element_get_static_pad", &api.elementGetStaticPad) &&
+         RuntimeFunction(library, "gst_event_new_seek", &api.eventNewSeek) &&
+         RuntimeFunction(library, "gst_pad_push_event", &api.padPushEvent) &&
+         RuntimeFunction(library, "gst_bus_set_sync_handler", &api.busSetSyncHandler) &&
+         RuntimeFunction(library, "gst_element_query_duration", &api.elementQueryDuration);
 }
 
 }  // namespace

@@ -24,6 +24,16 @@ struct GstApi {
   decltype(&gst_event_parse_segment) eventParseSegment;
   decltype(&gst_segment_to_running_time) segmentToRunningTime;
   decltype(&gst_mini_object_unref) miniObjectUnref;
+  decltype(&gst_parse_bin_from_description) parseBinFromDescription;
+  decltype(&gst_bin_get_by_name) binGetByName;
+  decltype(&gst_buffer_map) bufferMap;
+  decltype(&gst_buffer_unmap) bufferUnmap;
+  // For looping an MP3 as a segment that leaves out its encoder's silence.
+  decltype(&gst_element_get_static_pad) elementGetStaticPad;
+  decltype(&gst_event_new_seek) eventNewSeek;
+  decltype(&gst_pad_push_event) padPushEvent;
+  decltype(&gst_bus_set_sync_handler) busSetSyncHandler;
+  decltype(&gst_element_query_duration) elementQueryDuration;
 };
 
 // GStreamer's entry points, loaded on first use; null when the library or
