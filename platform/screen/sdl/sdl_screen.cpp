@@ -389,7 +389,9 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
 // code, which never frees an outgrown block of its quark table (readers may
 // still hold it), and GStreamer with many plugins installed makes enough
 // quarks to outgrow the first; and the HEIC encoder under libvips (x265),
-// which keeps a little for the life of the process. This is the one list for
+// which keeps a little for the life of the process; and GStreamer's libav
+// MP3 decoder, which loses the side data it puts on each packet for the
+// samples to skip that LAME's own tag gives. This is the one list for
 // every program built on the platform: a program may have only one.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
@@ -398,7 +400,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libglib-2.0.so\n"
          "leak:libgobject-2.0.so\n"
          "leak:libgstreamer-1.0.so\n"
-         "leak:libx265.so\n";
+         "leak:libx265.so\n"
+         "leak:av_packet_add_side_data\n";
 }
 // Programs whose standard error is part of what they do (the player's is
 // empty) stay quiet about the suppressions that matched.
