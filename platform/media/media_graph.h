@@ -38,8 +38,10 @@ int32_t MediaGraphSetLooping(MediaGraph* graph, BOOL looping);
 int32_t MediaGraphRestarts(const MediaGraph* graph);
 // On the virtual screen, what the silent sink has taken so far, as a
 // listener would have heard it: how much sound, and the longest break in
-// the sound's own timeline between one stretch and the next (where a loop
-// that is not gapless leaves silence). Zero elsewhere, and before Run.
+// it, whether in the sound's own timeline between one stretch and the next
+// or as silent samples between sounding ones (where a loop that is not
+// gapless leaves silence; a file that is silence throughout has no break).
+// Zero elsewhere, and before Run.
 struct MediaHeard {
   int64_t soundMs;
   int64_t longestBreakMs;

@@ -3,7 +3,8 @@
 // at rendering, before anything plays; calls without a graph or a path are
 // refused; release takes a graph in any state. A looping graph starts its
 // file again at each end of the stream, on and on, until it is stopped, and
-// the silent sink hears no break where it does.
+// the silent sink hears no break where it does; a looping MP3 whose tag
+// says where its music lies is heard without its encoder's silence.
 #include <gtest/gtest.h>
 
 #include <cstdio>
