@@ -33,8 +33,9 @@ SlideShow* ReadRecord(const SlideStartOptions& options) {
 }
 
 // The quit message's code; or, when nothing can happen any more, the code
-// that says so (message_loop_end.h), with the show's worker stopped first,
-// since the window's end that would stop it never comes then.
+// that says so (message_loop_end.h). The window's end would never come then,
+// so the loop ends it, as any other end does: the worker stopped, the screen
+// given back, the show and its view released.
 int RunMessageLoop(HWND window) {
   MSG message{};
   BOOL got;
@@ -42,8 +43,9 @@ int RunMessageLoop(HWND window) {
     TranslateMessage(&message);
     DispatchMessageA(&message);
   }
-  if (got < 0) SlidePrefetchStop(SlideFromWindow(window));
-  return MessageLoopExitCode(got, message);
+  const int code = MessageLoopExitCode(got, message);
+  if (got < 0 && IsWindow(window)) DestroyWindow(window);
+  return code;
 }
 
 }  // namespace
