@@ -90,7 +90,7 @@ void LoadFadeOld(const CBmp* view, const TransitionFrame& f) {
   WorkSurfaceDraw(f.fadeOld, f.windowDc, view->frame);
 }
 
-StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
+StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step, const int32_t* cutShort) {
   const DWORD start = GetTickCount();
   for (;;) {
     const DWORD now = GetTickCount();
@@ -99,7 +99,7 @@ StepsOutcome RunSteps(CBmp* view, TransitionFrame& f, EffectStep step) {
     if (step) step(&f, progress);
     GdiFlush();
     MSG ending{};
-    const int result = PaceTransitionStep(now, 10, &view->endTransition, &ending, view->inputEndsTransition != 0);
+    const int result = PaceTransitionStep(now, 10, cutShort, &ending, view->inputEndsTransition != 0);
     if (!ViewAlive(f.window, view)) return StepsOutcome{TRANSITION_CLOSE, true};
     if (result != TRANSITION_DONE && !ReleaseOfTakenPress(view, ending)) {
       NoteEndingButton(view, ending);
@@ -154,8 +154,9 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
     ViewDeleteFrame(next);
     return TRANSITION_REFUSED;
   }
+  int32_t cutShort = 0;
   view->inTransition = 1;
-  view->endTransition = 0;
+  view->endTransition = &cutShort;
   TransitionFrame f{};
   f.window = view->hwnd;
   f.windowDc = GetDC(f.window);
@@ -202,7 +203,7 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
     if (f.fadeOld) LoadFadeOld(view, f);  // without it the steps draw nothing
   }
 
-  const StepsOutcome outcome = RunSteps(view, f, EffectStepFor(effect));
+  const StepsOutcome outcome = RunSteps(view, f, EffectStepFor(effect), &cutShort);
 
   if (f.sourceDc) {
     SelectObject(f.sourceDc, previousBitmap);
@@ -216,7 +217,7 @@ int RunTransition(CBmp* view, DisplayBitmap* next, int newX, int newY, int newWi
     ViewDeleteFrame(view->frame);
     view->frame = next;
     view->inTransition = 0;
-    view->endTransition = 0;
+    view->endTransition = nullptr;
   }
   ReleaseDC(f.window, f.windowDc);
   ViewDeleteFrame(f.fadeOld);

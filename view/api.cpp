@@ -172,8 +172,8 @@ void CBmpHoldMotion(HWND window, int hold) {
 
 void CBmpEndTransition(HWND window) {
   CBmp* view = CBmpFromWindow(window);
-  if (!view || !view->inTransition) return;
-  view->endTransition = 1;
+  if (!view || !view->inTransition || !view->endTransition) return;
+  *view->endTransition = 1;
 }
 
 namespace {

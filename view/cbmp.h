@@ -133,9 +133,11 @@ class CBmp {
   // Set for exactly the duration of RunTransition; a view runs one
   // transition at a time (transition/run_transition.h).
   int32_t inTransition = 0;
-  // Set by CBmpEndTransition: the running transition stops after the
-  // message being handled. Cleared when a transition starts.
-  int32_t endTransition = 0;
+  // The running transition's cut-short flag, which CBmpEndTransition sets:
+  // the transition stops after the message being handled. The flag lives
+  // with the transition, not the view, because that message may destroy the
+  // view; null when no transition runs.
+  int32_t* endTransition = nullptr;
   // Buttons (VIEW_BUTTON_*) whose press ended a transition: the view drops
   // their next release, so that such a click does nothing else.
   uint32_t transitionButtons = 0;
