@@ -25,46 +25,13 @@
 #include "display/cube_palette.h"
 #include "screen/virtual/virtual_screen.h"
 #include "view/cbmp.h"
+#include "view_stage.h"
 #include "view/motion.h"
 #include "view/motion_rule.h"
 
 namespace {
 
-LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A full-screen parent with one view in frame mode filling it, on a fresh virtual screen.
-struct Stage {
-  HWND parent = nullptr;
-  HWND view = nullptr;
-
-  Stage(int width, int height) {
-    vorlix::UseVirtualScreen(width, height, 32);
-    DitherInit(6, 6, 6);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "MotionBenchParent";
-    WNDCLASSA known{};
-    if (!GetClassInfoA(wc.hInstance, wc.lpszClassName, &known)) RegisterClassA(&wc);
-    parent = CreateWindowExA(0, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                             nullptr, wc.hInstance, nullptr);
-    view = CBmpCreate(wc.hInstance, parent, WS_VISIBLE, RGB(0, 0, 0), nullptr);
-    CBmpSetRenderMode(view, 1, 0);
-    MoveWindow(view, 0, 0, width, height, TRUE);
-    Pump();
-  }
-  ~Stage() {
-    DestroyWindow(parent);
-    Pump();
-    DitherFree();
-  }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-};
+using benchview::Stage;
 
 // A bottom-up picture 1.5 times the screen on each side, so that the frame
 // is fitted and the motion's source is not cut down to the picture.
@@ -82,7 +49,7 @@ int Width(const benchmark::State& state) { return int(state.range(0)); }
 int Height(const benchmark::State& state) { return int(state.range(1)); }
 
 void BM_FrameBlit(benchmark::State& state) {
-  Stage stage(Width(state), Height(state));
+  Stage stage(Width(state), Height(state), 32, true);
   CBmpSetBitmap(stage.view, Picture(Width(state), Height(state)), 1, 1);
   Stage::Pump();
   for (auto _ : state) {
@@ -124,7 +91,7 @@ void BM_MotionDraw(benchmark::State& state) { Draw(state, BilinearStretch); }
 void BM_MotionDrawPlain(benchmark::State& state) { Draw(state, BilinearStretchGeneral); }
 
 void BM_MotionStep(benchmark::State& state) {
-  Stage stage(Width(state), Height(state));
+  Stage stage(Width(state), Height(state), 32, true);
   CBmpSetMotion(stage.view, MOTION_PAN_RIGHT, 10000);
   CBmpSetBitmap(stage.view, Picture(Width(state), Height(state)), 1, 1);
   Stage::Pump();
@@ -144,7 +111,7 @@ void BM_MotionStep(benchmark::State& state) {
 // is built either way; a moving one also smooths its source and draws the
 // motion's first frame. The picture is the camera-sized 1.5 x screen one.
 void BM_Change(benchmark::State& state) {
-  Stage stage(Width(state), Height(state));
+  Stage stage(Width(state), Height(state), 32, true);
   const uint32_t motion = uint32_t(state.range(2));
   for (auto _ : state) {
     state.PauseTiming();
@@ -166,7 +133,7 @@ constexpr UINT_PTR kEndTimer = 77;
 
 // One picture for 10 s of the virtual clock; range(2) is the motion.
 void BM_ShowCpu(benchmark::State& state) {
-  Stage stage(Width(state), Height(state));
+  Stage stage(Width(state), Height(state), 32, true);
   const uint32_t motion = uint32_t(state.range(2));
   double cpu = 0;
   int steps = 0;

@@ -19,6 +19,7 @@
 #include "image/scale.h"
 #include "screen/virtual/virtual_screen.h"
 #include "view/cbmp.h"
+#include "view_stage.h"
 #include "view/scale_job.h"
 
 namespace {
@@ -69,40 +70,7 @@ Bitmap* Load12MP() {
   return picture;
 }
 
-LRESULT CALLBACK ParentProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-// A full-screen parent with one view filling it, on a fresh virtual screen.
-struct Stage {
-  HWND parent = nullptr;
-  HWND view = nullptr;
-
-  Stage(int width, int height, int depth) {
-    vorlix::UseVirtualScreen(width, height, depth);
-    DitherInit(6, 6, 6);
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = ParentProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "BenchParent";
-    WNDCLASSA known{};
-    if (!GetClassInfoA(wc.hInstance, wc.lpszClassName, &known)) RegisterClassA(&wc);
-    parent = CreateWindowExA(0, wc.lpszClassName, "bench", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                             nullptr, wc.hInstance, nullptr);
-    view = CBmpCreate(wc.hInstance, parent, WS_VISIBLE, RGB(0, 0, 0), nullptr);
-    MoveWindow(view, 0, 0, width, height, TRUE);
-    Pump();
-  }
-  ~Stage() {
-    DestroyWindow(parent);
-    Pump();
-    DitherFree();
-  }
-  static void Pump() {
-    MSG msg;
-    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
-  }
-};
+using benchview::Stage;
 
 Bitmap* Picture1080p() {
   Bitmap* picture = static_cast<Bitmap*>(std::calloc(1, sizeof(Bitmap)));
