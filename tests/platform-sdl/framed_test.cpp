@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -29,14 +30,25 @@ namespace {
 // test well within its time limit.
 constexpr int kManagerSeconds = 60;
 
-TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedraws) {
-  if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
-  test::PrivateDesktop desktop;
-  if (desktop.display().empty()) GTEST_SKIP() << desktop.why();
-  test::XProbe probe(desktop.display());
-  ASSERT_TRUE(probe.ok());
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  test::DesktopScreen screen;
+// A private desktop with openbox, a probe of its screen, and the SDL
+// screen on it; made in this order and ended in the reverse one.
+class DesktopWithWindowManager : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
+    desktop_ = std::make_unique<test::PrivateDesktop>();
+    if (desktop_->display().empty()) GTEST_SKIP() << desktop_->why();
+    probe_ = std::make_unique<test::XProbe>(desktop_->display());
+    ASSERT_TRUE(probe_->ok());
+    setenv("SDL_VIDEODRIVER", "x11", 1);
+    screen_ = std::make_unique<test::DesktopScreen>();
+  }
+  std::unique_ptr<test::PrivateDesktop> desktop_;
+  std::unique_ptr<test::XProbe> probe_;
+  std::unique_ptr<test::DesktopScreen> screen_;
+};
+
+TEST_F(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedraws) {
 
   HWND window = demo::CreateDemoWindow(false, 100, 80, 400, 300, 0);
   ASSERT_NE(window, nullptr);
@@ -58,26 +70,26 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
 
   // The first bar is white at the client's corner, the panel dark blue at
   // the opposite one, and just above the client is the frame, not ours.
-  EXPECT_TRUE(test::PumpUntil([&] { return probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }, kManagerSeconds));
-  EXPECT_EQ(probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2), 0x000080u);
-  EXPECT_NE(probe.pixel(origin.x + 1, origin.y - 2), 0xFFFFFFu);
+  EXPECT_TRUE(test::PumpUntil([&] { return probe_->pixel(origin.x + 1, origin.y + 1) == 0xFFFFFF; }, kManagerSeconds));
+  EXPECT_EQ(probe_->pixel(origin.x + client.right - 2, origin.y + client.bottom - 2), 0x000080u);
+  EXPECT_NE(probe_->pixel(origin.x + 1, origin.y - 2), 0xFFFFFFu);
 
   // A double click on the title bar maximises: the window takes the size
   // the desktop gives it and is drawn at that size, panel at the bottom.
   const std::string titleBar = std::to_string(outer.left + 60) + " " + std::to_string(outer.top + top / 2);
-  ASSERT_TRUE(test::XdoTool("mousemove " + titleBar + " click --repeat 2 --delay 60 1", desktop.display()));
+  ASSERT_TRUE(test::XdoTool("mousemove " + titleBar + " click --repeat 2 --delay 60 1", desktop_->display()));
   ASSERT_TRUE(test::PumpUntil([&] {
     GetClientRect(window, &client);
     return client.right > 700;
   }, kManagerSeconds)) << "the maximised size never arrived";
   GetWindowRect(window, &outer);
-  EXPECT_LE(outer.right - outer.left, probe.width());
-  EXPECT_LE(outer.bottom - outer.top, probe.height());
+  EXPECT_LE(outer.right - outer.left, probe_->width());
+  EXPECT_LE(outer.bottom - outer.top, probe_->height());
   origin = POINT{0, 0};
   ClientToScreen(window, &origin);
   EXPECT_TRUE(test::PumpUntil([&] {
-    return probe.pixel(origin.x + client.right - 2, origin.y + client.bottom - 2) == 0x000080u &&
-           probe.pixel(origin.x + 1, origin.y + 1) == 0xFFFFFFu;
+    return probe_->pixel(origin.x + client.right - 2, origin.y + client.bottom - 2) == 0x000080u &&
+           probe_->pixel(origin.x + 1, origin.y + 1) == 0xFFFFFFu;
   }, kManagerSeconds)) << "the maximised window is not drawn at its new size";
 }
 
@@ -87,14 +99,7 @@ TEST(DesktopWithWindowManager, FrameGoesAroundTheClientAskedForAndMaximisingRedr
 // picture larger than the screen) keeps its whole frame inside the work
 // area once the desktop shows it, and the desktop shows the client the
 // program sees.
-TEST(DesktopWithWindowManager, AWindowSizedBeforeItIsShownCountsTheFrame) {
-  if (test::TestDisplay().empty()) GTEST_SKIP() << "no test X server (VORLIX_TEST_DISPLAY is unset)";
-  test::PrivateDesktop desktop;
-  if (desktop.display().empty()) GTEST_SKIP() << desktop.why();
-  test::XProbe probe(desktop.display());
-  ASSERT_TRUE(probe.ok());
-  setenv("SDL_VIDEODRIVER", "x11", 1);
-  test::DesktopScreen screen;
+TEST_F(DesktopWithWindowManager, AWindowSizedBeforeItIsShownCountsTheFrame) {
 
   WNDCLASSA wc{};
   wc.lpfnWndProc = DefWindowProcA;
@@ -122,7 +127,7 @@ TEST(DesktopWithWindowManager, AWindowSizedBeforeItIsShownCountsTheFrame) {
   int x = 0, y = 0, width = 0, height = 0;
   EXPECT_TRUE(test::PumpUntil([&] {
     GetWindowRect(window, &outer);
-    return probe.shownWithFrame(title, x, y, width, height) && outer.left == x && outer.top == y &&
+    return probe_->shownWithFrame(title, x, y, width, height) && outer.left == x && outer.top == y &&
            outer.right == x + width && outer.bottom == y + height;
   }, kManagerSeconds)) << "shown at " << x << "," << y << " " << width << "x" << height << ", the window rectangle "
                        << outer.left << "," << outer.top << " " << outer.right - outer.left << "x"
