@@ -10,6 +10,8 @@
 #include <sstream>
 #include <sys/stat.h>
 
+#include <gtest/gtest.h>
+
 #include "payload_writer.h"
 #include "tests/support/jpeg_fixture.h"
 
@@ -110,14 +112,25 @@ SlideStartOptions PayloadFile::Options(bool runLoop) const {
 
 std::string ShowFixture::Make(const ShowSpec& spec, const std::string& name) {
   const std::string path = dir_ / name;
+  // Written beside and renamed over the last show of that name: a show that
+  // has just ended can keep its file busy for writing a little longer (the
+  // kernel lets go of a program's file after its parent has seen it end),
+  // and writing it in place would then fail and leave the last show there.
+  const std::string written = path + ".new";
   std::error_code error;
-  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, path, std::filesystem::copy_options::overwrite_existing, error);
-  FILE* out = error ? nullptr : fopen(path.c_str(), "r+b");
-  if (!out) return path;
+  std::filesystem::copy_file(spec.player.empty() ? VORLIX_PLAYER : spec.player, written,
+                             std::filesystem::copy_options::overwrite_existing, error);
+  FILE* out = error ? nullptr : fopen(written.c_str(), "r+b");
+  if (!out) {
+    ADD_FAILURE() << "the show " << written << " could not be written: " << error.message();
+    return path;
+  }
   fseek(out, 0, SEEK_END);
   WriteShowPayload(out, spec);
-  fclose(out);
-  chmod(path.c_str(), 0755);
+  if (fclose(out) != 0) ADD_FAILURE() << "the show " << written << " could not be written";
+  chmod(written.c_str(), 0755);
+  std::filesystem::rename(written, path, error);
+  if (error) ADD_FAILURE() << "the show " << path << " could not be put in place: " << error.message();
   return path;
 }
 
