@@ -104,16 +104,18 @@ HANDLE CreateThread(void*, size_t stackSize, LPTHREAD_START_ROUTINE start, LPVOI
       [](void* raw) -> void* {
         std::unique_ptr<Launch> own(static_cast<Launch*>(raw));
         DWORD code = own->start(own->param);
+        g_running.fetch_sub(1);
+        // A message loop may be waiting only because this thread could still
+        // post to it: it must look again now that nothing can. This comes
+        // before the thread counts as finished: whoever waits for it may end
+        // the screen, or the program, as soon as it does.
+        vorlix::WakeCurrentScreen();
         {
           std::lock_guard<std::mutex> lock(own->record->mutex);
           own->record->done = true;
           own->record->exitCode = code;
         }
         own->record->finished.notify_all();
-        g_running.fetch_sub(1);
-        // A message loop may be waiting only because this thread could still
-        // post to it: it must look again now that nothing can.
-        vorlix::WakeCurrentScreen();
         return nullptr;
       },
       launch);
