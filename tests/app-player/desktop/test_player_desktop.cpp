@@ -81,6 +81,12 @@ TEST_F(PlayerDesktop, EndedFromOutsideAShowLeavesNothingInTheTemporaryFolder) {
   const std::string expected = Path("tune.expected");
   WriteBytes(expected, spec.music);
   const std::string x = "DISPLAY=" + Quote(display_) + " ";
+  // A desktop session always has a runtime folder; without one the sound
+  // library makes its own inside the temporary folder, which is not the
+  // player's to remove.
+  const std::string runtime = Path("runtime");
+  std::filesystem::create_directory(runtime);
+  std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
   const struct Case {
     const char* what;
     std::string end;  // shell commands with $pid and $w
@@ -96,7 +102,8 @@ TEST_F(PlayerDesktop, EndedFromOutsideAShowLeavesNothingInTheTemporaryFolder) {
     const std::string folder = temp() / Numbered("ended", ++number);
     std::filesystem::create_directory(folder);
     const std::string script =
-        "set -m; env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + x + "TMPDIR=" + Quote(folder) + " " +
+        "set -m; env -u VORLIX_SCREEN -u WAYLAND_DISPLAY SDL_VIDEODRIVER=x11 " + x + "XDG_RUNTIME_DIR=" +
+        Quote(runtime) + " TMPDIR=" + Quote(folder) + " " +
         Quote(show) + " & pid=$!; f=; for i in $(seq 600); do f=$(ls " + Quote(folder) +
         "/vorlix-*/tune.wav 2>/dev/null | head -1); [ -n \"$f\" ] && break; sleep 0.05; done; "
         "[ -n \"$f\" ] || { kill -9 $pid; exit 9; }; cmp -s \"$f\" " + Quote(expected) +
