@@ -8,10 +8,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 #include <string>
 
 #include "process/processors.h"
+#include "screen/virtual/virtual_screen.h"
 #include "windows.h"
 
 namespace {
@@ -89,6 +91,35 @@ TEST(Threads, TimedWaitTimesOutWhileTheThreadRuns) {
   flag = true;
   EXPECT_EQ(WaitForSingleObject(thread, INFINITE), DWORD(WAIT_OBJECT_0));
   EXPECT_TRUE(CloseHandle(thread));
+}
+
+// A screen whose wake takes its time, as a display server's may.
+struct SlowToWakeScreen : vorlix::VirtualScreen {
+  SlowToWakeScreen() : VirtualScreen(64, 48, 32) {}
+  void wake() override {
+    usleep(50000);
+    woken.store(true);
+    VirtualScreen::wake();
+  }
+  std::atomic<bool> woken{false};
+};
+
+DWORD ReturnAtOnce(LPVOID) { return 0; }
+
+// A thread that ends wakes the screen, so that a loop waiting only because
+// the thread could still post looks again. Whoever has waited for the
+// thread may end the screen, or the program, at once: by then the thread
+// must be done with it.
+TEST(Threads, AThreadIsDoneWithTheScreenWhenItsWaitReturns) {
+  auto owned = std::make_unique<SlowToWakeScreen>();
+  SlowToWakeScreen& screen = *owned;
+  vorlix::InstallScreen(std::move(owned));
+  HANDLE thread = CreateThread(nullptr, 0, ReturnAtOnce, nullptr, 0, nullptr);
+  ASSERT_NE(thread, nullptr);
+  EXPECT_EQ(WaitForSingleObject(thread, INFINITE), DWORD(WAIT_OBJECT_0));
+  EXPECT_TRUE(screen.woken.load());
+  EXPECT_TRUE(CloseHandle(thread));
+  vorlix::InstallScreen(nullptr);  // the next use takes the screen the environment names
 }
 
 TEST(Libraries, Gdi32IsFoundButOnlyWithItsFunctions) {
