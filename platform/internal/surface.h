@@ -62,6 +62,13 @@ class ZeroedBytes {
     if (size_) std::memcpy(bigger.data(), data(), count < size_ ? count : size_);
     *this = std::move(bigger);
   }
+  // Gives the block back to the C library, past the reserve: pages never
+  // written cost nothing there, and the reserve would clear each of them for
+  // the next request it took.
+  void freeUnused() {
+    std::free(block_);
+    block_ = nullptr, size_ = 0, capacity_ = 0;
+  }
   uint8_t* data() { return block_; }
   const uint8_t* data() const { return block_; }
   size_t size() const { return size_; }

@@ -160,7 +160,8 @@ void SdlScreen::lendFramebuffer(SdlWindow& w, SDL_Surface* target) {
   for (int y = 0; y < s->height; ++y) std::memcpy(pixels + ptrdiff_t(y) * target->pitch, s->row(y), size_t(s->width) * 4);
   s->top = pixels;
   s->stride = target->pitch;
-  s->owned = ZeroedBytes();
+  // Lent as the window is shown as a rule, before anything is drawn into it.
+  s->owned.freeUnused();
   w.lent = s;
 }
 
