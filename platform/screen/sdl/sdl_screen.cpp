@@ -391,8 +391,11 @@ WaitResult SdlScreen::waitInput(int64_t timeoutMs, bool wakeable, std::vector<In
 // quarks to outgrow the first; and the HEIC encoder under libvips (x265),
 // which keeps a little for the life of the process; and GStreamer's libav
 // MP3 decoder, which loses the side data it puts on each packet for the
-// samples to skip that LAME's own tag gives. This is the one list for
-// every program built on the platform: a program may have only one.
+// samples to skip that LAME's own tag gives; and the SRT library under
+// GStreamer's network plugin, loaded now and then as the plugins are looked
+// over, which keeps an object of its start for the life of the process.
+// This is the one list for every program built on the platform: a program
+// may have only one.
 #if defined(__SANITIZE_ADDRESS__)
 extern "C" const char* __lsan_default_suppressions() {
   return "leak:libdbus-1.so\n"
@@ -401,7 +404,8 @@ extern "C" const char* __lsan_default_suppressions() {
          "leak:libgobject-2.0.so\n"
          "leak:libgstreamer-1.0.so\n"
          "leak:libx265.so\n"
-         "leak:av_packet_add_side_data\n";
+         "leak:av_packet_add_side_data\n"
+         "leak:libsrt-gnutls.so\n";
 }
 // Programs whose standard error is part of what they do (the player's is
 // empty) stay quiet about the suppressions that matched.
