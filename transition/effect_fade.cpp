@@ -8,18 +8,44 @@
 // whole, so a step makes one pass over the pictures and one over the window
 // instead of writing and reading back a full-frame buffer, which at 3840 x
 // 2160 is 25 MB each way.
+//
+// Mixing reads two pictures where a blit reads one, and one core cannot
+// draw from memory as fast as several: on a large screen a single thread's
+// step took about twice a full-frame blit. Bands are therefore mixed by
+// several threads at once, into a ring of band buffers, while the calling
+// thread draws them in order (and mixes too whenever the next band is not
+// ready): the window's DC is only ever used by the thread that owns it.
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
+#include <thread>
+#include <vector>
 
 #include "transition/effects.h"
+#include "transition/fade_paths.h"
+#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#include "processors.h"
+#endif
 
 namespace {
 
 // About this many bytes of mixed rows a band: well inside the second-level
 // cache, and under the C library's threshold for mapping fresh pages, so the
-// buffer of every step reuses the same memory.
+// buffers of every step reuse the same memory.
 constexpr size_t kBandBytes = 96 * 1024;
+// Enough pixels a thread to outweigh starting it, and no more threads than
+// memory can feed.
+constexpr long long kPixelsPerThread = 1 << 18;
+constexpr unsigned kMostThreads = 4;
+// Band buffers a thread: one being mixed while those before wait to be drawn.
+constexpr int kSlotsPerThread = 3;
+// How long a thread spins for the other side before it sleeps: a band is
+// mixed or drawn in tens of microseconds, and sleeping and waking for each
+// cost about as much as the mixing.
+constexpr auto kSpinTime = std::chrono::microseconds(200);
 
 // Each mixed byte is a weighted mean of two bytes, at most 255 x 256, so the
 // sums fit 16 bits and the compiler can mix sixteen bytes a vector.
@@ -40,42 +66,200 @@ bool HasAvx2() {
 }
 #endif
 
-}  // namespace
+using MixRun = void (*)(const uint8_t*, const uint8_t*, uint8_t*, int, int);
 
-void FadeStep(TransitionFrame* frame, int progress) {
-  const DisplayBitmap* next = frame->composed;
-  const DisplayBitmap* old = frame->fadeOld;
-  if (!next || !old || !next->bits || !old->bits) return;
-  const int width = next->width, height = next->height;
-  const size_t line = size_t(next->bytesPerLine);
-  const int bandRows = int(std::clamp<size_t>(kBandBytes / line, 1, size_t(height)));
-  uint8_t* band = static_cast<uint8_t*>(std::malloc(line * size_t(bandRows)));
-  if (!band) return;
+MixRun MixFor(FadeMixChoice choice) {
 #if defined(__x86_64__) || defined(__i386__)
-  auto mix = HasAvx2() ? MixBytesAvx2 : MixBytes<0>;
+  if (choice == FadeMixChoice::Fastest && HasAvx2()) return MixBytesAvx2;
 #else
-  auto mix = MixBytes<0>;
+  (void)choice;
 #endif
-  const int weight = progress * 256 / 100;
+  return MixBytes<0>;
+}
+
+// What every band of one step shares. Band i covers the `bandRows` lines
+// from line i x bandRows down and is mixed into slot i % slots.size(); a
+// slot's `ready` holds i + 1 once band i is in it, and `drawn` counts the
+// bands drawn so far, which frees their slots.
+struct FadeBands {
+  const DisplayBitmap* next = nullptr;
+  const DisplayBitmap* old = nullptr;
+  MixRun mix = nullptr;
+  int weight = 0;
+  int bandRows = 0;
+  int count = 0;
+  std::vector<uint8_t*> slots;
+  std::unique_ptr<std::atomic<int>[]> ready;
+  std::atomic<int> claimed{0};
+  std::atomic<int> drawn{0};
+
+  int slotCount() const { return int(slots.size()); }
+  int rowsOf(int band) const { return std::min(bandRows, next->height - band * bandRows); }
+};
+
+inline void Relax() {
+#if defined(__x86_64__) || defined(__i386__)
+  __builtin_ia32_pause();
+#elif defined(__aarch64__)
+  asm volatile("yield");
+#endif
+}
+
+// Waits until `value` no longer holds `seen`.
+void AwaitChange(const std::atomic<int>& value, int seen) {
+  const auto until = std::chrono::steady_clock::now() + kSpinTime;
+  do {
+    for (int i = 0; i < 64; ++i) {
+      if (value.load(std::memory_order_acquire) != seen) return;
+      Relax();
+    }
+  } while (std::chrono::steady_clock::now() < until);
+  value.wait(seen, std::memory_order_acquire);
+}
+
+void MixBand(const FadeBands& b, int band) {
+  const size_t line = size_t(b.next->bytesPerLine), oldLine = size_t(b.old->bytesPerLine);
+  const int rows = b.rowsOf(band);
+  // Both pictures are bottom-up: memory row r is line height - 1 - r, so a
+  // band's lowest line comes first in memory, as in a bottom-up band.
+  const int firstRow = b.next->height - band * b.bandRows - rows;
+  uint8_t* out = b.slots[size_t(band % b.slotCount())];
+  for (int k = 0; k < rows; ++k) {
+    const size_t at = size_t(firstRow + k);
+    b.mix(b.next->bits + at * line, b.old->bits + at * oldLine, out + size_t(k) * line, b.next->width * 3,
+          b.weight);  // the padding bytes are left alone
+  }
+}
+
+void DrawBand(const TransitionFrame* frame, const FadeBands& b, int band) {
+  const int rows = b.rowsOf(band);
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = width;
+  info.bmiHeader.biWidth = b.next->width;
+  info.bmiHeader.biHeight = rows;
   info.bmiHeader.biPlanes = 1;
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
-  // Both pictures are bottom-up: memory row r is line height - 1 - r. Bands
-  // go from the top line down, each a bottom-up picture of its own.
-  for (int lineTop = 0; lineTop < height; lineTop += bandRows) {
-    const int rows = std::min(bandRows, height - lineTop);
-    const int firstRow = height - lineTop - rows;  // the band's lowest line, first in memory
-    for (int k = 0; k < rows; ++k) {
-      const size_t at = size_t(firstRow + k);
-      mix(next->bits + at * line, old->bits + at * size_t(old->bytesPerLine), band + size_t(k) * line, width * 3,
-          weight);  // the padding bytes are left alone
-    }
-    info.bmiHeader.biHeight = rows;
-    StretchDIBits(frame->windowDc, frame->x, frame->y + lineTop, width, rows, 0, 0, width, rows, band, &info,
-                  DIB_RGB_COLORS, SRCCOPY);
+  StretchDIBits(frame->windowDc, frame->x, frame->y + band * b.bandRows, b.next->width, rows, 0, 0, b.next->width,
+                rows, b.slots[size_t(band % b.slotCount())], &info, DIB_RGB_COLORS, SRCCOPY);
+}
+
+// Waits until band `band` may be mixed into its slot: the band that held
+// the slot before has been drawn.
+void AwaitSlot(FadeBands& b, int band) {
+  for (int d = b.drawn.load(std::memory_order_acquire); d <= band - b.slotCount();
+       d = b.drawn.load(std::memory_order_acquire))
+    AwaitChange(b.drawn, d);
+}
+
+void Publish(FadeBands& b, int band) {
+  std::atomic<int>& ready = b.ready[size_t(band % b.slotCount())];
+  ready.store(band + 1, std::memory_order_release);
+  ready.notify_one();
+}
+
+// A helper thread: mixes bands in the order they are claimed until none is left.
+void MixBands(FadeBands* b) {
+  for (;;) {
+    const int band = b->claimed.fetch_add(1, std::memory_order_relaxed);
+    if (band >= b->count) return;
+    AwaitSlot(*b, band);
+    MixBand(*b, band);
+    Publish(*b, band);
   }
-  std::free(band);
+}
+
+// The calling thread: draws the bands in order, mixing one itself whenever
+// the next to draw is not ready and a slot is free.
+void DrawBands(const TransitionFrame* frame, FadeBands& b) {
+  int drawn = 0;
+  auto drawNext = [&] {
+    DrawBand(frame, b, drawn);
+    b.drawn.store(++drawn, std::memory_order_release);
+    b.drawn.notify_all();
+  };
+  auto awaitNext = [&] {
+    std::atomic<int>& ready = b.ready[size_t(drawn % b.slotCount())];
+    for (int v = ready.load(std::memory_order_acquire); v != drawn + 1; v = ready.load(std::memory_order_acquire))
+      AwaitChange(ready, v);
+  };
+  while (drawn < b.count) {
+    std::atomic<int>& ready = b.ready[size_t(drawn % b.slotCount())];
+    const int v = ready.load(std::memory_order_acquire);
+    if (v == drawn + 1) {
+      drawNext();
+      continue;
+    }
+    if (b.claimed.load(std::memory_order_relaxed) < std::min(b.count, drawn + b.slotCount())) {
+      const int band = b.claimed.fetch_add(1, std::memory_order_relaxed);
+      if (band < b.count) {
+        // Helpers may have claimed up to here meanwhile: the slot is freed
+        // by drawing what they mix before it.
+        while (drawn <= band - b.slotCount()) awaitNext(), drawNext();
+        MixBand(b, band);
+        Publish(b, band);
+        continue;
+      }
+    }
+    AwaitChange(ready, v);
+  }
+}
+
+unsigned ThreadsFor(int width, int height) {
+#if defined(_WIN32) || defined(__EMSCRIPTEN__)
+  (void)width, (void)height;
+  return 1;  // the WebAssembly page has one thread; Windows' own GDI keeps its one
+#else
+  static const unsigned usable = ProcessUsableProcessors();
+  const long long byPixels = (long long)width * height / kPixelsPerThread;
+  return unsigned(std::clamp<long long>(byPixels, 1, std::min(usable, kMostThreads)));
+#endif
+}
+
+}  // namespace
+
+void FadeMixBytes(const uint8_t* next, const uint8_t* old, uint8_t* out, int count, int weight,
+                  FadeMixChoice choice) {
+  MixFor(choice)(next, old, out, count, weight);
+}
+
+void FadeStepOnThreads(TransitionFrame* frame, int progress, unsigned threads) {
+  const DisplayBitmap* next = frame->composed;
+  const DisplayBitmap* old = frame->fadeOld;
+  if (!next || !old || !next->bits || !old->bits || next->height <= 0) return;
+  FadeBands b;
+  b.next = next;
+  b.old = old;
+  b.mix = MixFor(FadeMixChoice::Fastest);
+  b.weight = progress * 256 / 100;
+  const size_t line = size_t(next->bytesPerLine);
+  b.bandRows = int(std::clamp<size_t>(kBandBytes / line, 1, size_t(next->height)));
+  b.count = (next->height + b.bandRows - 1) / b.bandRows;
+  threads = std::clamp(threads, 1u, unsigned(b.count));
+  const int slots = threads == 1 ? 1 : int(threads) * kSlotsPerThread;
+  for (int i = 0; i < slots; ++i) {
+    uint8_t* slot = static_cast<uint8_t*>(std::malloc(line * size_t(b.bandRows)));
+    if (!slot) break;
+    b.slots.push_back(slot);
+  }
+  if (b.slots.size() < 2) threads = 1;  // one buffer: the bands take turns in it
+  if (!b.slots.empty()) {
+    b.ready = std::make_unique<std::atomic<int>[]>(b.slots.size());
+    std::vector<std::thread> helpers;
+    for (unsigned i = 1; i < threads; ++i) {
+      try {
+        helpers.emplace_back(MixBands, &b);
+      } catch (...) {
+        break;  // no thread to be had: the ones running share the work
+      }
+    }
+    DrawBands(frame, b);
+    for (std::thread& t : helpers) t.join();
+  }
+  for (uint8_t* slot : b.slots) std::free(slot);
+}
+
+void FadeStep(TransitionFrame* frame, int progress) {
+  const DisplayBitmap* next = frame->composed;
+  FadeStepOnThreads(frame, progress, next ? ThreadsFor(next->width, next->height) : 1);
 }
