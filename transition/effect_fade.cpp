@@ -13,8 +13,9 @@
 // draw from memory as fast as several: on a large screen a single thread's
 // step took about twice a full-frame blit. Bands are therefore mixed by
 // several threads at once, into a ring of band buffers, while the calling
-// thread draws them in order (and mixes too whenever the next band is not
-// ready): the window's DC is only ever used by the thread that owns it.
+// thread draws them in order, mixing itself whatever rows of the next band
+// no helper has taken yet: the window's DC is only ever used by the thread
+// that owns it, and a helper the system pauses holds up one row at most.
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -26,7 +27,7 @@
 
 #include "transition/effects.h"
 #include "transition/fade_paths.h"
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#ifndef _WIN32
 #include "processors.h"
 #endif
 
@@ -78,9 +79,12 @@ MixRun MixFor(FadeMixChoice choice) {
 }
 
 // What every band of one step shares. Band i covers the `bandRows` lines
-// from line i x bandRows down and is mixed into slot i % slots.size(); a
-// slot's `ready` holds i + 1 once band i is in it, and `drawn` counts the
-// bands drawn so far, which frees their slots.
+// from line i x bandRows down and is mixed into slot i % slots.size(). Its
+// rows are taken one at a time by whichever thread gets there (`taken`), and
+// `done` counts those mixed; `drawn` counts the bands drawn so far, which
+// frees their slots. Rows rather than bands are taken so that the drawing
+// thread can finish the band it needs next itself instead of waiting on a
+// helper the system has paused.
 struct FadeBands {
   const DisplayBitmap* next = nullptr;
   const DisplayBitmap* old = nullptr;
@@ -89,8 +93,9 @@ struct FadeBands {
   int bandRows = 0;
   int count = 0;
   std::vector<uint8_t*> slots;
-  std::unique_ptr<std::atomic<int>[]> ready;
-  std::atomic<int> claimed{0};
+  std::unique_ptr<std::atomic<int>[]> taken;  // a band's rows handed out so far
+  std::unique_ptr<std::atomic<int>[]> done;   // a band's rows mixed so far
+  std::atomic<int> claimed{0};                // the next band a helper starts on
   std::atomic<int> drawn{0};
 
   int slotCount() const { return int(slots.size()); }
@@ -117,17 +122,20 @@ void AwaitChange(const std::atomic<int>& value, int seen) {
   value.wait(seen, std::memory_order_acquire);
 }
 
-void MixBand(const FadeBands& b, int band) {
+// Mixes the rows of `band` that no other thread has taken. Both pictures
+// are bottom-up: memory row r is line height - 1 - r, so a band's lowest
+// line comes first in memory, as in a bottom-up band of its own.
+void MixRowsOf(FadeBands& b, int band) {
   const size_t line = size_t(b.next->bytesPerLine), oldLine = size_t(b.old->bytesPerLine);
   const int rows = b.rowsOf(band);
-  // Both pictures are bottom-up: memory row r is line height - 1 - r, so a
-  // band's lowest line comes first in memory, as in a bottom-up band.
   const int firstRow = b.next->height - band * b.bandRows - rows;
   uint8_t* out = b.slots[size_t(band % b.slotCount())];
-  for (int k = 0; k < rows; ++k) {
+  for (int k = b.taken[band].fetch_add(1, std::memory_order_relaxed); k < rows;
+       k = b.taken[band].fetch_add(1, std::memory_order_relaxed)) {
     const size_t at = size_t(firstRow + k);
     b.mix(b.next->bits + at * line, b.old->bits + at * oldLine, out + size_t(k) * line, b.next->width * 3,
           b.weight);  // the padding bytes are left alone
+    if (b.done[band].fetch_add(1, std::memory_order_acq_rel) + 1 == rows) b.done[band].notify_one();
   }
 }
 
@@ -144,76 +152,46 @@ void DrawBand(const TransitionFrame* frame, const FadeBands& b, int band) {
                 rows, b.slots[size_t(band % b.slotCount())], &info, DIB_RGB_COLORS, SRCCOPY);
 }
 
-// Waits until band `band` may be mixed into its slot: the band that held
-// the slot before has been drawn.
-void AwaitSlot(FadeBands& b, int band) {
-  for (int d = b.drawn.load(std::memory_order_acquire); d <= band - b.slotCount();
-       d = b.drawn.load(std::memory_order_acquire))
-    AwaitChange(b.drawn, d);
-}
-
-void Publish(FadeBands& b, int band) {
-  std::atomic<int>& ready = b.ready[size_t(band % b.slotCount())];
-  ready.store(band + 1, std::memory_order_release);
-  ready.notify_one();
-}
-
-// A helper thread: mixes bands in the order they are claimed until none is left.
+// A helper thread: takes bands in order, each once the band that held its
+// slot before has been drawn, until none is left.
 void MixBands(FadeBands* b) {
   for (;;) {
     const int band = b->claimed.fetch_add(1, std::memory_order_relaxed);
     if (band >= b->count) return;
-    AwaitSlot(*b, band);
-    MixBand(*b, band);
-    Publish(*b, band);
+    for (int d = b->drawn.load(std::memory_order_acquire); d <= band - b->slotCount();
+         d = b->drawn.load(std::memory_order_acquire))
+      AwaitChange(b->drawn, d);
+    MixRowsOf(*b, band);
   }
 }
 
-// The calling thread: draws the bands in order, mixing one itself whenever
-// the next to draw is not ready and a slot is free.
+// The calling thread: draws the bands in order, mixing what is left of each
+// before it waits for the rows helpers are still mixing.
 void DrawBands(const TransitionFrame* frame, FadeBands& b) {
-  int drawn = 0;
-  auto drawNext = [&] {
-    DrawBand(frame, b, drawn);
-    b.drawn.store(++drawn, std::memory_order_release);
+  for (int band = 0; band < b.count; ++band) {
+    MixRowsOf(b, band);
+    const int rows = b.rowsOf(band);
+    for (int v = b.done[band].load(std::memory_order_acquire); v != rows;
+         v = b.done[band].load(std::memory_order_acquire))
+      AwaitChange(b.done[band], v);
+    DrawBand(frame, b, band);
+    b.drawn.store(band + 1, std::memory_order_release);
     b.drawn.notify_all();
-  };
-  auto awaitNext = [&] {
-    std::atomic<int>& ready = b.ready[size_t(drawn % b.slotCount())];
-    for (int v = ready.load(std::memory_order_acquire); v != drawn + 1; v = ready.load(std::memory_order_acquire))
-      AwaitChange(ready, v);
-  };
-  while (drawn < b.count) {
-    std::atomic<int>& ready = b.ready[size_t(drawn % b.slotCount())];
-    const int v = ready.load(std::memory_order_acquire);
-    if (v == drawn + 1) {
-      drawNext();
-      continue;
-    }
-    if (b.claimed.load(std::memory_order_relaxed) < std::min(b.count, drawn + b.slotCount())) {
-      const int band = b.claimed.fetch_add(1, std::memory_order_relaxed);
-      if (band < b.count) {
-        // Helpers may have claimed up to here meanwhile: the slot is freed
-        // by drawing what they mix before it.
-        while (drawn <= band - b.slotCount()) awaitNext(), drawNext();
-        MixBand(b, band);
-        Publish(b, band);
-        continue;
-      }
-    }
-    AwaitChange(ready, v);
   }
+}
+
+unsigned UsableProcessors() {
+#ifdef _WIN32
+  return 1;  // Windows' own GDI draws there: the fade keeps to the one thread
+#else
+  static const unsigned usable = ProcessUsableProcessors();  // 1 on the WebAssembly page
+  return usable;
+#endif
 }
 
 unsigned ThreadsFor(int width, int height) {
-#if defined(_WIN32) || defined(__EMSCRIPTEN__)
-  (void)width, (void)height;
-  return 1;  // the WebAssembly page has one thread; Windows' own GDI keeps its one
-#else
-  static const unsigned usable = ProcessUsableProcessors();
   const long long byPixels = (long long)width * height / kPixelsPerThread;
-  return unsigned(std::clamp<long long>(byPixels, 1, std::min(usable, kMostThreads)));
-#endif
+  return unsigned(std::clamp<long long>(byPixels, 1, std::min(UsableProcessors(), kMostThreads)));
 }
 
 }  // namespace
@@ -244,7 +222,8 @@ void FadeStepOnThreads(TransitionFrame* frame, int progress, unsigned threads) {
   }
   if (b.slots.size() < 2) threads = 1;  // one buffer: the bands take turns in it
   if (!b.slots.empty()) {
-    b.ready = std::make_unique<std::atomic<int>[]>(b.slots.size());
+    b.taken = std::make_unique<std::atomic<int>[]>(size_t(b.count));
+    b.done = std::make_unique<std::atomic<int>[]>(size_t(b.count));
     std::vector<std::thread> helpers;
     for (unsigned i = 1; i < threads; ++i) {
       try {
