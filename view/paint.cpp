@@ -1,5 +1,6 @@
 // The view's painting. Erasing and painting share the work: the first erase
-// request fills the whole client area and reports it erased; later ones are
+// request fills the client area, all of it but what the picture will cover,
+// and reports it erased; later ones are
 // left to default processing, which erases nothing (the class has no brush)
 // and leaves fErase set, so that each later paint fills only the bands
 // around the picture and never under it. That keeps the picture from
@@ -152,11 +153,37 @@ void DisplayMapPaint(HDC dc, DisplayMap* map, int32_t originX, int32_t originY, 
   if (!first) SetStretchBltMode(dc, savedMode);
 }
 
+namespace {
+
+// The rectangle the paint that follows covers with picture pixels, all of
+// it: the frame, or the direct picture once its display map is prepared.
+// False when the paint leaves the background showing everywhere.
+bool PaintedPicture(const CBmp* view, RECT* picture) {
+  if (view->frame) {
+    if (!view->frame->handle) return false;
+    *picture = PictureRect(view, view->frame->width, view->frame->height);
+    return true;
+  }
+  const DisplayMap& map = view->displayMap;
+  if (!view->bitmap || !map.convert || !map.bits || map.displayWidth < 1 || map.displayHeight < 1) return false;
+  *picture = PictureRect(view, map.displayWidth, map.displayHeight);
+  return true;
+}
+
+}  // namespace
+
 LRESULT ViewEraseBackground(CBmp* view, HDC dc) {
   RECT client{};
   GetClientRect(view->hwnd, &client);
   SelectCube(dc);
-  FillSolid(dc, client, view->background);
+  // Under the picture the fill would only be painted over: on a screen-sized
+  // picture that was a whole extra pass over the window before every first
+  // picture.
+  RECT picture{};
+  if (PaintedPicture(view, &picture))
+    FillAroundPicture(dc, client, picture, view->background);
+  else
+    FillSolid(dc, client, view->background);
   return 1;
 }
 

@@ -53,5 +53,6 @@ int AroundPictureBands(const RECT& update, const RECT& picture, RECT bands[4]);
 void ViewPaint(CBmp* view);
 void DisplayMapPaint(HDC dc, DisplayMap* map, int32_t originX, int32_t originY, const TileRect& clip);
 void FillAroundPicture(HDC dc, const RECT& update, const RECT& picture, COLORREF colour);
-// Fills the whole client area with the background; returns 1 (erased).
+// Fills the client area with the background, all of it but what the picture
+// painted next covers; returns 1 (erased).
 LRESULT ViewEraseBackground(CBmp* view, HDC dc);
