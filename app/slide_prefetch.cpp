@@ -161,8 +161,12 @@ void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
   job->bottomUp = (show->flags & SHOW_FRAME_MODE) != 0;
   job->facts = FrameView{view->hwnd, view->fitMode == FitWindow, view->frameMode, view->gamma};
   ViewAvailableArea(view, &job->facts.areaWidth, &job->facts.areaHeight);
-  // The view makes a frame in frame mode and for every transition.
-  job->buildFrame = view->frameMode || ((show->flags & SHOW_TRANSITIONS) && show->effectMask);
+  // Only a change that animates holds the frame on screen and the next one
+  // at once anyway. Any other change drops the frame on screen before it
+  // makes the next (CBmpSetBitmap): a frame made here would live beside the
+  // decoded picture and the frame on screen, one screen-sized buffer more
+  // at the show's peak than such a change ever needs.
+  job->buildFrame = (show->flags & SHOW_TRANSITIONS) && show->effectMask;
   if (job->buildFrame) {
     job->screen = FrameScreenOf(view->hwnd);
     job->compatible = CreateCompatibleDC(nullptr);

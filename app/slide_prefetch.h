@@ -1,12 +1,12 @@
 // The picture that going forward would show next is made ready while the
 // current one is on screen: its JPEG stream is read on the interface thread
 // (the show's file is that thread's), then a worker decodes it and, for a
-// frame-mode show, builds its frame. A change to that entry then only swaps
-// the picture in; a change to any other discards what was prepared. At most
-// one picture is held ahead. What is shown, and when, does not depend on it:
-// a change takes the prepared picture only when it is exactly what reading
-// and decoding the entry would give, and waits for the worker if it is not
-// done yet.
+// show whose changes animate, builds its frame. A change to that entry then
+// only swaps the picture in; a change to any other discards what was
+// prepared. At most one picture is held ahead. What is shown, and when, does
+// not depend on it: a change takes the prepared picture only when it is
+// exactly what reading and decoding the entry would give, and waits for the
+// worker if it is not done yet.
 //
 // The show owns what it prepares (SlideShow::prefetch): its end cancels and
 // joins the worker, as the view does with its smoothing job. Everything
