@@ -141,7 +141,37 @@ bool ReadStream(const SlideShow* show, int32_t i, std::vector<uint8_t>* out) {
   return fseeko(file, off_t(span.start), SEEK_SET) == 0 && fread(out->data(), 1, out->size(), file) == out->size();
 }
 
+// Starts the worker on entry `entry` of the show; the frame facts, when the
+// job builds a frame, are filled in already.
+void Launch(SlidePrefetch& p, HWND window, int32_t entry, std::unique_ptr<Job> job) {
+  Running r;
+  r.job = std::move(job);
+  try {
+    r.worker = std::thread(Work, r.job.get());
+  } catch (...) {
+    return;  // no thread to be had: the change decodes as it always did
+  }
+  p.current = std::move(r);
+  p.window = window;
+  p.entry = entry;
+}
+
 }  // namespace
+
+void SlidePrefetchFirst(SlideShow* show) {
+  if (!g_enabled || !show || !show->entries || !PlaceHasThreads()) return;
+  // A shuffled show draws the order it opens with as its window is made.
+  if (show->flags & SHOW_SHUFFLE) return;
+  // As the window opens the show (SlideCreate): forward with the timer, else at the first entry.
+  const SlideStep step = SlideNextStep(show, (show->flags & SHOW_AUTO_ADVANCE) ? GOTO_NEXT : GOTO_FIRST);
+  if (step.index < 0 || step.throughOrder) return;
+  if (!show->prefetch) show->prefetch = new (std::nothrow) SlidePrefetch;
+  if (!show->prefetch) return;
+  std::unique_ptr<Job> job(new (std::nothrow) Job);
+  if (!job || !ReadStream(show, step.index, &job->jpeg)) return;
+  job->bottomUp = (show->flags & SHOW_FRAME_MODE) != 0;
+  Launch(*show->prefetch, nullptr, step.index, std::move(job));
+}
 
 void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
   // Without a thread beside this one the change decodes the picture as soon
@@ -172,23 +202,16 @@ void SlidePrefetchAfterChange(HWND window, SlideShow* show) {
     job->compatible = CreateCompatibleDC(nullptr);
     job->buildFrame = job->compatible != nullptr;
   }
-  Running r;
-  r.job = std::move(job);
-  try {
-    r.worker = std::thread(Work, r.job.get());
-  } catch (...) {
-    return;  // no thread to be had: the change decodes as it always did
-  }
-  p.current = std::move(r);
-  p.window = window;
-  p.entry = next;
+  Launch(p, window, next, std::move(job));
 }
 
 Bitmap* SlidePrefetchTake(SlideShow* show, int32_t entry, FramePrepared* prepared) {
   *prepared = FramePrepared{};
   if (!show || !show->prefetch) return nullptr;
   SlidePrefetch& p = *show->prefetch;
-  if (!p.current.job || p.entry != entry || show->view != p.current.job->facts.window) {
+  // A frame is made for one view; a picture alone does not depend on it.
+  if (!p.current.job || p.entry != entry ||
+      (p.current.job->buildFrame && show->view != p.current.job->facts.window)) {
     Discard(p);
     return nullptr;
   }

@@ -21,6 +21,11 @@
 #include "slide_show.h"
 #include "windows.h"
 
+// Before the window is made: prepares the entry the show opens with, so that
+// its decoding runs while the screen and the window are being made. Nothing
+// for a shuffled show, whose order is drawn only with its window.
+void SlidePrefetchFirst(SlideShow* show);
+
 // After a change: prepares the entry GOTO_NEXT would show now, unless that is
 // already being prepared. Nothing is prepared when the show would end there,
 // or wrap into a freshly shuffled order (which only the wrap itself draws).

@@ -15,6 +15,7 @@
 namespace {
 
 void ReleaseRecord(SlideShow* show) {
+  SlidePrefetchStop(show);
   PayloadRelease(show);
   free(show);
 }
@@ -65,6 +66,8 @@ int SlideStart(const SlideStartOptions& options, SlideStarted* started) {
   }
   started->file = show->file;
   if (options.beforeWindow) options.beforeWindow(show, options.context);
+  // The first picture decodes while the screen opens and the window is made.
+  SlidePrefetchFirst(show);
   if (!PlaceOpenScreen()) {
     ReleaseRecord(show);
     DitherFree();

@@ -14,6 +14,7 @@
 #include "slide_handlers.h"
 #include "slide_help.h"
 #include "slide_kiosk.h"
+#include "slide_prefetch.h"
 #include "slide_shuffle.h"
 #include "view/caption.h"
 
@@ -63,6 +64,7 @@ DWORD SlideStyle(const SlideShow* show) {
 // still the caller's, and a failed start-up releases it here.
 void ReleaseUntakenShow(SlideShow* show) {
   if (g_showTaken) return;
+  SlidePrefetchStop(show);
   PayloadRelease(show);
   free(show);
 }

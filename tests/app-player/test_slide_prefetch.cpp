@@ -137,3 +137,40 @@ TEST(SlidePrefetch, APictureShownAfterAResizeIsFittedToTheNewArea) {
     }
   }
 }
+
+TEST(SlidePrefetch, TheFirstPictureIsDecodedWhileTheWindowIsMade) {
+  struct Case {
+    const char* what;
+    uint32_t flags, effects;
+    int32_t shown;  // the entry the show opens with
+    int taken;      // pictures prepared before the window and taken by its first change
+  } cases[] = {
+      {"frames without transitions", SHOW_FRAME_MODE, 0, 0, 1},
+      {"direct pictures", 0, 0, 0, 1},
+      {"transitions", SHOW_FRAME_MODE | SHOW_TRANSITIONS, 0x800, 0, 1},
+      {"auto-advancing", SHOW_FRAME_MODE | SHOW_AUTO_ADVANCE, 0, 0, 1},
+      {"shuffled: the order is drawn with the window", SHOW_FRAME_MODE | SHOW_SHUFFLE, 0, -1, 0},
+  };
+  for (const Case& c : cases) {
+    SlideSeedRand(1);
+    vorlix::UseVirtualScreen(320, 240, 32);
+    ShowSpec spec;
+    spec.flags |= c.flags;
+    spec.delay = 60;
+    spec.effectMask = c.effects;
+    for (int i = 0; i < 3; ++i)
+      spec.pictures.push_back(
+          {Numbered("e", i), Numbered("caption ", i), SolidJpeg(400, 300, 0x203040u * uint32_t(i + 1))});
+    const PayloadFile payload(spec);
+    const int before = SlidePrefetchHandedOver();
+    SlideStarted started;
+    ASSERT_EQ(SlideStart(payload.Options(false), &started), SLIDE_START_OK) << c.what;
+    SlideShow* show = SlideFromWindow(started.window);
+    ASSERT_NE(show, nullptr) << c.what;
+    if (c.shown >= 0) {
+      EXPECT_EQ(show->current, c.shown) << c.what;
+    }
+    EXPECT_EQ(SlidePrefetchHandedOver() - before, c.taken) << c.what;
+    SlideStop(started.window);
+  }
+}
