@@ -23,6 +23,7 @@ class PlainLink final : public DesktopLink {
   DesktopNotice noticeOf(const SDL_Event&) const override { return {}; }
   bool gone(SDL_Window*) const override { return false; }
   void finishRequests() override {}
+  void sendRequests() override {}
   double textScale() const override { return 1.0; }
 };
 

@@ -31,10 +31,11 @@ class DesktopLink {
   // Shows the window; true when it is shown once this returns, false when
   // the desktop's events will tell (SDL_WINDOWEVENT_SHOWN).
   virtual bool show(SDL_Window* window) = 0;
-  // Hides the window; the desktop has done it when this returns.
+  // Hides the window: the request is on its way to the desktop when this
+  // returns, and whatever the program asks next comes after it.
   virtual void hide(SDL_Window* window) = 0;
   // Before the window is destroyed: true when it was hidden here, so that
-  // SDL, once it has taken the events, finds nothing to wait for.
+  // SDL, asking the desktop later, finds nothing to wait for.
   virtual bool hideBeforeDestroying(SDL_Window* window) = 0;
   // A window shown for the first time takes the keyboard, as Win32's
   // ShowWindow activates.
@@ -62,6 +63,8 @@ class DesktopLink {
   // Waits until the desktop has carried out the requests made so far, and
   // any error they cause has arrived while the link's handling is in place.
   virtual void finishRequests() = 0;
+  // Sends the requests made so far, without waiting for the desktop.
+  virtual void sendRequests() = 0;
 
   // The desktop's scale for text (Xft.dpi / 96 on X11), read when the link
   // was made; 1 where the desktop sets none.

@@ -275,8 +275,11 @@ SdlScreen::SdlScreen(const std::string& options) {
 }
 
 // As the process ends, windows put aside and SDL's video are left to go
-// with it (see windowDestroyed), after the requests made so far, the screen
-// saver given back among them, have been carried out.
+// with it (see windowDestroyed), once the requests made so far, the screen
+// saver given back among them, are on their way: the server carries out a
+// connection's requests before it notices the connection closed, and
+// waiting for it would wait for its repaint of all that the last window
+// covered.
 SdlScreen::~SdlScreen() {
   if (!open_) return;
   SDL_DelEventWatch(WatchSizeChanges, this);
@@ -287,8 +290,11 @@ SdlScreen::~SdlScreen() {
   windows_.clear();
   if (!cursorVisible_) SDL_ShowCursor(SDL_ENABLE);
   SDL_EnableScreenSaver();
+  if (g_processEnding && !retired_.empty()) {
+    link_->sendRequests();
+    return;
+  }
   link_->finishRequests();
-  if (g_processEnding && !retired_.empty()) return;
   destroyRetired();
   // SDL wakes its waits by sending an event to a window over a second
   // connection; to a window the desktop destroyed that fails, and the error

@@ -194,7 +194,7 @@ ScreenResult SdlScreen::windowShown(ScreenWindowId id, bool visible) {
   if (w->gone) return ScreenResult::ok;
   if (!visible) {
     link_->hide(w->window);
-    SDL_PumpEvents();  // SDL learns it is hidden
+    SDL_PumpEvents();  // SDL takes what the desktop has said so far
     w->mapped = false;
     return ScreenResult::ok;
   }
@@ -258,8 +258,8 @@ ScreenResult SdlScreen::windowTitle(ScreenWindowId id, const std::string& title)
 }
 
 // SDL hides a window before destroying it, and on X11 waits for the window
-// manager to have unmapped it; hidden through the link first (the server's
-// word is enough), SDL has nothing to wait for. A window the desktop destroyed is
+// manager to have unmapped it; hidden through the link first, SDL finds it
+// unmapped when it asks the server, and has nothing to wait for. A window the desktop destroyed is
 // left to SDL as it is: its hiding would wait for ever on a window that
 // cannot answer, and there is nothing left to free on the server.
 //

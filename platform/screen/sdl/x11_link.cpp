@@ -188,16 +188,20 @@ class X11Link final : public DesktopLink {
     return false;
   }
 
-  // Unmapped and waited for only until the server (not the window manager)
-  // has done it, so that SDL finds the window unmapped and does not wait.
+  // SDL's own hiding waits for the window manager to unmap the window,
+  // without limit. Here the request goes out and nothing waits: the server
+  // takes a connection's requests in order, so what the program asks next
+  // finds the window unmapped, and a full-screen window's going, after which
+  // the server repaints all that it covered, costs the program no wait (it
+  // was most of the time from Escape to a show's end on a 4K screen).
   void hide(SDL_Window* window) override {
-    if (!unmapAndSync(window)) SDL_HideWindow(window);
+    if (!unmapAndFlush(window)) SDL_HideWindow(window);
   }
 
   // SDL hides a window before destroying it, and waits for the window
-  // manager to have unmapped it; unmapped here first, it has nothing to
-  // wait for.
-  bool hideBeforeDestroying(SDL_Window* window) override { return unmapAndSync(window); }
+  // manager to have unmapped it, unless the server says it is unmapped
+  // already: unmapped here first, it has nothing to wait for.
+  bool hideBeforeDestroying(SDL_Window* window) override { return unmapAndFlush(window); }
 
   // A bare X server (no window manager) gives the keyboard to none.
   void shownFirst(SDL_Window* window) override { SDL_SetWindowInputFocus(window); }
@@ -286,14 +290,18 @@ class X11Link final : public DesktopLink {
     if (display_) x_.XSync(display_, False);
   }
 
+  void sendRequests() override {
+    if (display_) x_.XFlush(display_);
+  }
+
   double textScale() const override { return textScale_; }
 
  private:
-  bool unmapAndSync(SDL_Window* window) {
+  bool unmapAndFlush(SDL_Window* window) {
     X11Target t = TargetOf(window);
     if (!t.display) return false;
     x_.XUnmapWindow(t.display, t.window);
-    x_.XSync(t.display, False);
+    x_.XFlush(t.display);
     return true;
   }
 
