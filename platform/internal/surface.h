@@ -26,9 +26,13 @@ namespace vorlix {
 uint8_t* PixelBlockTake(size_t count, size_t* capacity);
 // Keeps the block or frees it.
 void PixelBlockRelease(uint8_t* block, size_t capacity);
+// A block of `count` zero bytes fresh from the system, null when the memory
+// is not there; and its freeing, past the reserve.
+uint8_t* PixelBlockNew(size_t count);
+void PixelBlockFree(uint8_t* block, size_t capacity);
 
 // Zero-filled pixel memory: from the reserve above (cleared as it is handed
-// out) or from calloc, whose large blocks arrive as zero pages.
+// out) or fresh, as zero pages.
 class ZeroedBytes {
  public:
   ZeroedBytes() = default;
@@ -48,7 +52,7 @@ class ZeroedBytes {
     size_t capacity = 0;
     uint8_t* block = PixelBlockTake(want, &capacity);
     if (!block) {
-      block = static_cast<uint8_t*>(std::calloc(want, 1));
+      block = PixelBlockNew(want);
       if (!block) throw std::bad_alloc();
       capacity = want;
     }
@@ -62,11 +66,11 @@ class ZeroedBytes {
     if (size_) std::memcpy(bigger.data(), data(), count < size_ ? count : size_);
     *this = std::move(bigger);
   }
-  // Gives the block back to the C library, past the reserve: pages never
-  // written cost nothing there, and the reserve would clear each of them for
-  // the next request it took.
+  // Gives the block back, past the reserve: pages never written cost
+  // nothing there, and the reserve would clear each of them for the next
+  // request it took.
   void freeUnused() {
-    std::free(block_);
+    PixelBlockFree(block_, capacity_);
     block_ = nullptr, size_ = 0, capacity_ = 0;
   }
   uint8_t* data() { return block_; }
