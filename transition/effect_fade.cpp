@@ -40,13 +40,13 @@ constexpr size_t kBandBytes = 96 * 1024;
 // Enough pixels a thread to outweigh starting it, and no more threads than
 // memory can feed.
 constexpr long long kPixelsPerThread = 1 << 18;
-constexpr unsigned kMostThreads = 4;
+constexpr unsigned kMostThreads = 3;
 // Band buffers a thread: one being mixed while those before wait to be drawn.
 constexpr int kSlotsPerThread = 3;
 // How long a thread spins for the other side before it sleeps: a band is
 // mixed or drawn in tens of microseconds, and sleeping and waking for each
 // cost about as much as the mixing.
-constexpr auto kSpinTime = std::chrono::microseconds(200);
+constexpr auto kSpinTime = std::chrono::microseconds(50);
 
 // Each mixed byte is a weighted mean of two bytes, at most 255 x 256, so the
 // sums fit 16 bits and the compiler can mix sixteen bytes a vector.
