@@ -34,8 +34,10 @@
 namespace {
 
 // About this many bytes of mixed rows a band: well inside the second-level
-// cache, and under the C library's threshold for mapping fresh pages, so the
-// buffers of every step reuse the same memory.
+// cache, and each buffer under the C library's threshold for mapping pages
+// of its own, so that the buffers come from the heap. (The ring of several
+// threads together can exceed its threshold for handing free pages back,
+// and then its pages are cleared afresh at each step: about 2 % of a step.)
 constexpr size_t kBandBytes = 96 * 1024;
 // Enough pixels a thread to outweigh starting it, and no more threads than
 // memory can feed.
