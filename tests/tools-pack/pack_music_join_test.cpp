@@ -86,8 +86,9 @@ TEST_F(PackMusicJoin, PiecesAreJoinedInOrderIntoOneFileOfTheirWholeLength) {
       {{0, 1}, "linux", "low.flac", "FLAC", 0.002},
       // A lossy piece among them: Ogg Vorbis, which also keeps the length.
       {{2, 0, 1}, "linux", "high.ogg", "Ogg Vorbis", 0.002},
-      // Windows plays MP3, whose encoder pads the ends by a frame or two.
-      {{1, 2, 0}, "windows", "middle.mp3", "MP3", 0.08},
+      // Windows plays MP3, whose encoder pads the ends; the Info frame says
+      // by how much, and GStreamer takes the padding off again.
+      {{1, 2, 0}, "windows", "middle.mp3", "MP3", 0.002},
   };
   for (const Case& c : cases) {
     std::string music, order;
@@ -112,8 +113,7 @@ TEST_F(PackMusicJoin, PiecesAreJoinedInOrderIntoOneFileOfTheirWholeLength) {
     std::vector<int16_t> samples = Decode(dir_ / ("out/" + std::string(c.stored)), dir_ / "joined.raw");
     ASSERT_FALSE(samples.empty());
     EXPECT_NEAR(samples.size() / double(RATE), sum, c.slack);
-    // MP3's padding at the start shifts the pieces a little: the pitch is
-    // judged well inside each one.
+    // The pitch is judged well inside each piece, away from the joints.
     const size_t piece = size_t(TONE_SECONDS * RATE);
     for (size_t i = 0; i < c.pieces.size(); ++i) {
       const double expected = TONES[c.pieces[i]].hertz;

@@ -5,12 +5,16 @@
 // giostreamsink into memory, with no clock, so it runs as fast as it can.
 // Every piece is made into the same raw format before concat, since an
 // encoder takes no change of format in the middle of its stream; that
-// format also makes the samples easy to count.
+// format also makes the samples easy to count. An MP3 also has the samples
+// counted at its encoder's input, for the Info frame put before its frames.
 #include "music_join.h"
 
 #include <atomic>
 #include <gio/gio.h>
 #include <gst/gst.h>
+
+#include "encoder_input.h"
+#include "mp3_info_frame.h"
 
 namespace {
 
@@ -130,7 +134,7 @@ bool Run(GstElement* pipeline, const std::vector<Piece>& pieces, const std::vect
 
 // The encoding end: from raw sound in to encoded bytes out, as one bin.
 GstElement* Encoder(JoinedFormat format) {
-  const char* description = format == JoinedFormat::Mp3 ? "audioconvert ! lamemp3enc target=1 bitrate=192 cbr=true"
+  const char* description = format == JoinedFormat::Mp3 ? "audioconvert ! lamemp3enc name=encoder target=1 bitrate=192 cbr=true"
                             : format == JoinedFormat::Flac
                                 ? "audioconvert ! flacenc"
                                 : "audioconvert ! vorbisenc quality=0.6 ! oggmux";
@@ -232,6 +236,12 @@ bool JoinMusic(const std::vector<std::string>& paths, JoinedFormat format, std::
                     static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
                     OneStream, &joining, nullptr);
   gst_object_unref(joinedPad);
+  EncoderInput input;
+  if (format == JoinedFormat::Mp3) {
+    GstElement* lame = gst_bin_get_by_name(GST_BIN(encode), "encoder");
+    ok = ok && lame != nullptr && CountEncoderInput(lame, &input);
+    if (lame != nullptr) gst_object_unref(lame);
+  }
   if (!ok) *error = "the music joiner cannot be put together";
   ok = ok && Run(pipeline, pieces, paths, error);
   gst_object_unref(pipeline);
@@ -244,6 +254,8 @@ bool JoinMusic(const std::vector<std::string>& paths, JoinedFormat format, std::
       ok = false;
       *error = "the music holds no sound";
     }
+    // Without it the music plays as before, only not gapless when it loops.
+    if (ok && format == JoinedFormat::Mp3) AddInfoFrame(joined, input.samples, LAME_ENCODER_DELAY);
   }
   g_object_unref(stream);
   return ok;

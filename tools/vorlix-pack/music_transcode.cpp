@@ -1,12 +1,17 @@
 // filesrc ! decodebin ! audioconvert ! audioresample ! lamemp3enc !
 // giostreamsink into a memory stream: nothing is written to disk, and the
-// pipeline runs as fast as it can (no sink waits for a clock). decodebin
+// pipeline runs as fast as it can (no sink waits for a clock). The samples
+// going into the encoder are counted, for the Info frame put before its
+// frames that says where the music ends. decodebin
 // offers its pads only once it knows the stream, so the first audio pad is
 // linked when it appears.
 #include "music_transcode.h"
 
 #include <gio/gio.h>
 #include <gst/gst.h>
+
+#include "encoder_input.h"
+#include "mp3_info_frame.h"
 
 namespace {
 
@@ -84,6 +89,8 @@ bool TranscodeToMp3(const std::string& path, std::vector<uint8_t>* mp3, std::str
   bool ok = gst_element_link(e.source, e.decode) && gst_element_link_many(e.convert, e.resample, e.encode, e.sink, nullptr);
   if (!ok) *error = "the music transcoder cannot be put together";
   g_signal_connect(e.decode, "pad-added", G_CALLBACK(LinkAudio), e.convert);
+  EncoderInput input;
+  ok = ok && CountEncoderInput(e.encode, &input);
   ok = ok && Run(e.pipeline, error);
   gst_object_unref(e.pipeline);
   if (ok) {
@@ -94,6 +101,8 @@ bool TranscodeToMp3(const std::string& path, std::vector<uint8_t>* mp3, std::str
       ok = false;
       *error = "the music holds no sound";
     }
+    // Without it the music plays as before, only not gapless when it loops.
+    if (ok) AddInfoFrame(mp3, input.samples, LAME_ENCODER_DELAY);
   }
   g_object_unref(stream);
   return ok;
