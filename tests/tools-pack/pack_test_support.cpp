@@ -122,12 +122,6 @@ Bytes SmallestPe() {
   return pe;
 }
 
-// The HEIC encoder under libvips (x265) keeps a little memory for the life of
-// the process; the tests make HEIC files with it.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" const char* __lsan_default_suppressions() {
-  return "leak:libx265.so\n"
-         "leak:libglib-2.0.so\n"
-         "leak:libgobject-2.0.so\n";
-}
-#endif
+// The leaks of the libraries under these tests (x265 under libvips's HEIC
+// encoder, GLib) are named in the platform's one suppression list, which
+// comes in with the music graph the looping tests play on.
