@@ -106,16 +106,19 @@ TEST_F(PackMp3Info, TheInfoFrameSaysWhereTheMusicLiesForEveryLengthAndLayout) {
     int channels;
     std::vector<int64_t> pieces;  // joined when more than one
     int samplesPerFrame;
-    int64_t leftByGStreamer = 0;  // of the padding, when it runs back into the frame before the last
+    int64_t leftByGStreamer = 0;  // samples of padding it plays
   } cases[] = {
-      // GStreamer takes the padding off the last frame only: of the 1727
-      // samples here, 1152 and its decoder's 529, leaving 46 (1 ms).
+      // Of a file this short (two frames, 1727 samples of padding),
+      // GStreamer still plays 46 samples of padding (1 ms); our reader's
+      // bounds are exact.
       {"one sample", 44100, 1, {1}, 1152, 46},
+      {"padded into the frame before the last", 44100, 2, {1153 + 20}, 1152},
       {"one frame's worth", 44100, 2, {576}, 1152},
       {"an odd length, mono", 44100, 1, {12345}, 1152},
       {"an odd length at 48 kHz, stereo", 48000, 2, {9999}, 1152},
       {"an odd length at 48 kHz, mono", 48000, 1, {48001}, 1152},
-      {"22.05 kHz, two granules a frame fewer", 22050, 2, {7777}, 576},
+      {"22.05 kHz, one granule a frame", 22050, 2, {7777}, 576},
+      {"22.05 kHz, padded into the frame before the last", 22050, 1, {577 + 10}, 576},
       {"8 kHz mono", 8000, 1, {4001}, 576},
       {"two pieces joined", 44100, 2, {1001, 22051}, 1152},
   };
