@@ -19,6 +19,7 @@
 #include "screen/virtual/virtual_screen.h"
 #include "tests/platform-media/info_frame.h"
 #include "tests/support/child_process.h"
+#include "tests/support/heard_sound.h"
 #include "tests/support/wav_fixture.h"
 
 namespace {
@@ -62,17 +63,6 @@ TEST_F(MediaGraphTest, ASoundFileRendersRunsAndStops) {
   EXPECT_EQ(MediaGraphRun(graph), MEDIA_OK);
   EXPECT_EQ(MediaGraphStop(graph), MEDIA_OK);
   MediaGraphRelease(graph);
-}
-
-// Waits (in real time: the sink plays at the real pace) up to `limitMs` for
-// the graph's sink to have taken `ms` of sound.
-bool WaitForSound(const MediaGraph* graph, int64_t ms, int limitMs) {
-  MediaHeard heard{};
-  for (int waited = 0; waited < limitMs; waited += 10) {
-    if (MediaGraphHeard(graph, &heard) == MEDIA_OK && heard.soundMs >= ms) return true;
-    usleep(10000);
-  }
-  return MediaGraphHeard(graph, &heard) == MEDIA_OK && heard.soundMs >= ms;
 }
 
 // A file longer than playbin reads ahead, and one so short that it is wholly

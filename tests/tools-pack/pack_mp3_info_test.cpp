@@ -21,6 +21,7 @@
 #include "music_transcode.h"
 #include "pack_test_support.h"
 #include "screen/virtual/virtual_screen.h"
+#include "tests/support/heard_sound.h"
 
 namespace fs = std::filesystem;
 
@@ -206,15 +207,6 @@ TEST_F(PackMp3Info, NoFrameIsAddedToAStreamItWouldMisdescribe) {
     EXPECT_FALSE(AddInfoFrame(&stream, c.samples, LAME_ENCODER_DELAY));
     EXPECT_TRUE(stream == c.stream) << "the stream is left as it was";
   }
-}
-
-bool WaitForSound(const MediaGraph* graph, int64_t ms, int limitMs) {
-  MediaHeard heard{};
-  for (int waited = 0; waited < limitMs; waited += 10) {
-    if (MediaGraphHeard(graph, &heard) == MEDIA_OK && heard.soundMs >= ms) return true;
-    usleep(10000);
-  }
-  return MediaGraphHeard(graph, &heard) == MEDIA_OK && heard.soundMs >= ms;
 }
 
 // Two pieces joined into a show's MP3 (a show for Windows makes its music
