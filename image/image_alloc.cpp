@@ -6,11 +6,20 @@
 // many megabytes is mapped fresh by the C library each time it is asked for
 // (every page faulted in again, then returned). So the largest blocks
 // released are kept, a few at most, for the next request they can hold.
+// A fresh block of that size asks the kernel for huge pages where it has
+// them: a decoded photo of 24 million pixels is 72 MB, which in small pages
+// is 18,000 faults as it is written and as many pages for the kernel to give
+// back when the program ends.
 #include "image/image_alloc.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <mutex>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "image/block_size.h"
 
@@ -33,6 +42,21 @@ struct KeptBlocks {
   void* block[kKeptBlocks] = {};
   size_t size[kKeptBlocks] = {};
 };
+
+constexpr uintptr_t kHugePage = uintptr_t(2) << 20;
+
+// Only advice, for the whole huge pages inside the block: without them the
+// block is the same, in small pages. The sanitizers' allocator keeps its
+// own watch over these blocks and is left alone.
+void AdviseHugePages(void* block, size_t bytes) {
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(__SANITIZE_ADDRESS__)
+  const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHugePage - 1) & ~(kHugePage - 1);
+  const uintptr_t end = (reinterpret_cast<uintptr_t>(block) + bytes) & ~(kHugePage - 1);
+  if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_HUGEPAGE);
+#else
+  (void)block, (void)bytes, (void)kHugePage;
+#endif
+}
 
 KeptBlocks& Kept() {
   static KeptBlocks* kept = new KeptBlocks;  // lives to the end, after every static user
@@ -78,7 +102,10 @@ void* ImageAlloc(size_t bytes) {
   if (knobs.allowed == 0) return nullptr;
   if (knobs.allowed > 0) --knobs.allowed;
   void* block = bytes >= kKeptFrom ? TakeKept(bytes) : nullptr;
-  if (!block) block = std::malloc(bytes == 0 ? 1 : bytes);
+  if (!block) {
+    block = std::malloc(bytes == 0 ? 1 : bytes);
+    if (block && bytes >= 2 * kHugePage) AdviseHugePages(block, bytes);
+  }
   if (block != nullptr && knobs.counting) {
     knobs.live += ImageBlockSize(block);
     knobs.peak = std::max(knobs.peak, knobs.live);
