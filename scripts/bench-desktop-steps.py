@@ -132,15 +132,9 @@ def one_change(screen, show, env):
 
 def main():
     args = sys.argv[1:]
-    if "--screen" in args:
-        at = args.index("--screen")
-        desk.WIDTH, desk.HEIGHT = (int(v) for v in args[at + 1].split("x"))
-        del args[at:at + 2]
-    effects = EFFECTS
-    if "--effects" in args:
-        at = args.index("--effects")
-        effects = args[at + 1].split(",")
-        del args[at:at + 2]
+    desk.take_screen(args)
+    named = desk.take_option(args, "--effects")
+    effects = named.split(",") if named else EFFECTS
     if not args:
         print(__doc__)
         return 2
@@ -153,10 +147,7 @@ def main():
     xvfb, display = desk.start_xvfb()
     try:
         screen = desk.Screen(display)
-        env = dict(os.environ, DISPLAY=display)
-        env.pop("VORLIX_SCREEN", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.setdefault("XDG_RUNTIME_DIR", work)
+        env = desk.desktop_env(display, work)
         paths = desk.make_pictures(work, desk.WIDTH, desk.HEIGHT)[:2]
         rates = {}
         for effect in effects:

@@ -280,13 +280,37 @@ def start_xvfb():
     return proc, f":{n}"
 
 
-def main():
+def take_option(args, name):
+    """The value given after `name`, taken out of `args`, or None."""
+    if name not in args:
+        return None
+    at = args.index(name)
+    value = args[at + 1]
+    del args[at:at + 2]
+    return value
+
+
+def take_screen(args):
+    """--screen WxH, taken out of `args`, sets the screen's size."""
     global WIDTH, HEIGHT
+    screen = take_option(args, "--screen")
+    if screen:
+        WIDTH, HEIGHT = (int(v) for v in screen.split("x"))
+
+
+def desktop_env(display, work):
+    """The environment a program runs in on the private X server: the desktop
+    screen on that display, and a runtime folder as a session has."""
+    env = dict(os.environ, DISPLAY=display)
+    env.pop("VORLIX_SCREEN", None)
+    env.pop("WAYLAND_DISPLAY", None)
+    env.setdefault("XDG_RUNTIME_DIR", work)
+    return env
+
+
+def main():
     args = sys.argv[1:]
-    if "--screen" in args:
-        at = args.index("--screen")
-        WIDTH, HEIGHT = (int(v) for v in args[at + 1].split("x"))
-        del args[at:at + 2]
+    take_screen(args)
     if not args:
         print(__doc__)
         return 2
@@ -300,10 +324,7 @@ def main():
     xvfb, display = start_xvfb()
     try:
         screen = Screen(display)
-        env = dict(os.environ, DISPLAY=display)
-        env.pop("VORLIX_SCREEN", None)
-        env.pop("WAYLAND_DISPLAY", None)
-        env.setdefault("XDG_RUNTIME_DIR", work)
+        env = desktop_env(display, work)
         rows = []
         for label, w, h in SIZES:
             folder = os.path.join(work, label)
